@@ -1,5 +1,7 @@
 #include "Compile/InstallData.h"
 
+#include <algorithm>
+
 #include "Compile/MetaProviders.h"
 #include "Compile/TargetOptions.h"
 #include "SysUtils.h"
@@ -8,6 +10,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
+#include "platform/Text.h"
 #include "platform/gui/Widgets.h"
 
 using platform::RegistryKey;
@@ -149,9 +152,37 @@ void TInstallData::LoadFromRegistry() {
   }
 }
 
+std::vector<std::string> TInstallData::IDEsStillHoldingTheSuite() const {
+  std::vector<std::string> names;
+  if (!fTargetOptions) return names;
+  for (int i = 0; i < fTargetOptions->Count(); ++i) {
+    const TTargetOptions& options = *fTargetOptions->Items(i);
+    if (options.Installed()) names.push_back(options.Target().DisplayName());
+  }
+  return names;
+}
+
+void TInstallData::DeleteProductKey() {
+  const std::vector<std::string> kept = IDEsStillHoldingTheSuite();
+  if (kept.empty()) {
+    platform::RegDeleteKeyTree(RegRoot::LocalMachine, kProductRegistryKey);
+    return;
+  }
+  // Without their records no later run would know where the suite is still
+  // registered: the product's own values go, and the records of the other IDEs.
+  RegistryKey key;
+  if (!key.OpenWrite(RegRoot::LocalMachine, kProductRegistryKey, false)) return;
+  for (const std::string& name : key.ValueNames()) key.DeleteValue(name);
+  for (const std::string& sub : key.SubKeyNames()) {
+    const bool keep = std::any_of(kept.begin(), kept.end(),
+                                  [&](const std::string& name) { return platform::SameTextAscii(name, sub); });
+    if (!keep) platform::RegDeleteKeyTree(RegRoot::LocalMachine, std::string(kProductRegistryKey) + "\\" + sub);
+  }
+}
+
 void TInstallData::SaveToRegistry() {
   if (!fInstalled) {
-    platform::RegDeleteKeyTree(RegRoot::LocalMachine, kProductRegistryKey);
+    DeleteProductKey();
     return;
   }
   RegistryKey key;

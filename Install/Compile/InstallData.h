@@ -65,12 +65,18 @@ class TInstallData {
   std::string SourcesDir() const;
   std::string StartFolderSelectedFull() const;
 
+  // Records the product, or with the product not installed deletes its key
+  // with the per-IDE records under it, except the records of the IDEs that
+  // still hold the suite (their configuration could not be read, so nothing
+  // took it out of them).
   void SaveToRegistry();
   // Creates the forty connectivity providers, in their fixed order.
   void RegisterMetaProviders();
 
  private:
   void LoadFromRegistry();
+  void DeleteProductKey();
+  std::vector<std::string> IDEsStillHoldingTheSuite() const;
 
   TInstallType fInstallType = itNew;
   bool fInstalled = false;

@@ -40,13 +40,25 @@ bool ReadBool(const RegistryKey& key, const std::string& name) {
   return *value != 0;
 }
 
-void WriteBool(RegistryKey& key, const std::string& name, bool value) {
-  if (!key.WriteDWord(name, value ? 1 : 0)) throw Exception("Failed to set data for '" + name + "'");
-}
+// Writes a record value by value. A value that cannot be written does not
+// stop the others: a record missing one provider's value still reads, one
+// cut short after "Installed" does not. The first failure is raised at the end.
+class RecordWriter {
+ public:
+  explicit RecordWriter(RegistryKey& key) : key_(key) {}
+  void Bool(const std::string& name, bool value) { Check(key_.WriteDWord(name, value ? 1 : 0), name); }
+  void String(const std::string& name, const std::string& value) { Check(key_.WriteString(name, value), name); }
+  void RaiseFirstFailure() const {
+    if (!failed_.empty()) throw Exception("Failed to set data for '" + failed_ + "'");
+  }
 
-void WriteString(RegistryKey& key, const std::string& name, const std::string& value) {
-  if (!key.WriteString(name, value)) throw Exception("Failed to set data for '" + name + "'");
-}
+ private:
+  void Check(bool written, const std::string& name) {
+    if (!written && failed_.empty()) failed_ = name;
+  }
+  RegistryKey& key_;
+  std::string failed_;
+};
 
 bool Contains(const std::vector<TMetadataProvider*>& list, const TMetadataProvider& provider) {
   return std::find(list.begin(), list.end(), &provider) != list.end();
@@ -130,18 +142,20 @@ void TTargetOptions::SaveToRegistry() {
   }
   platform::RegistryKey key;
   if (!key.OpenWrite(RegRoot::LocalMachine, RegistryKey(), true)) return;
-  WriteBool(key, "Installed", fInstalled);
-  WriteString(key, "BPLDir", BPLDir());
-  WriteString(key, "DCPDir", DCPDir());
-  WriteBool(key, "IDE Registration", fIDERegistration);
-  WriteBool(key, "ExtractObjFromLib", fExtractObjFromLib);
+  RecordWriter record(key);
+  record.Bool("Installed", fInstalled);
+  record.String("BPLDir", BPLDir());
+  record.String("DCPDir", DCPDir());
+  record.Bool("IDE Registration", fIDERegistration);
+  record.Bool("ExtractObjFromLib", fExtractObjFromLib);
   const TMetadataProvidersList& providers = fInstallData->MetaProviders();
   for (int i = 0; i < providers.Count(); ++i) {
     const TMetadataProvider& provider = *providers.Items(i);
-    if (!provider.Standard()) WriteBool(key, provider.RegKey(), IsMetaProviderInstalled(provider));
+    if (!provider.Standard()) record.Bool(provider.RegKey(), IsMetaProviderInstalled(provider));
   }
-  WriteBool(key, "Add Source Location", fAddSourceLocation);
-  WriteBool(key, "Compile Packages", fCompilePackages);
+  record.Bool("Add Source Location", fAddSourceLocation);
+  record.Bool("Compile Packages", fCompilePackages);
+  record.RaiseFirstFailure();
 }
 
 bool TTargetOptions::CanInstallMetaProvider(TMetadataProvider& AMetaProvider) const {
@@ -265,9 +279,8 @@ void TTargetOptions::SetForceEnvOptionsUpdate() const {
   if (!key.OpenWrite(RegRoot::CurrentUser, fTarget->RegistryKey() + "\\Globals", false)) return;
   const std::string name = "ForceEnvOptionsUpdate";
   const auto type = key.ValueType(name);
-  if (type == platform::RegValueType::String || type == platform::RegValueType::ExpandString) {
-    WriteString(key, name, "1");
-  } else if (!key.WriteDWord(name, 1)) {
+  const bool asString = type == platform::RegValueType::String || type == platform::RegValueType::ExpandString;
+  if (!(asString ? key.WriteString(name, "1") : key.WriteDWord(name, 1))) {
     throw Exception("Failed to set data for '" + name + "'");
   }
 }

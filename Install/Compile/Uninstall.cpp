@@ -261,6 +261,14 @@ void TCompiler::Remove() {
   DeleteStartMenu();
   FLogger->Info("Completed");
   FLogger->Info("");
+  // Nothing took the suite out of these IDEs: their configuration could not be read.
+  const TTargetOptionsList& list = data.TargetOptions();
+  for (int i = 0; i < list.Count(); ++i) {
+    const TTargetOptions& options = *list.Items(i);
+    if (!options.Installed()) continue;
+    FLogger->Error("The suite stays in " + options.Target().DisplayName() + ": its configuration cannot be read (" +
+                   options.LoadError() + "); its record is kept so that a later run can take it out");
+  }
   data.SetInstalled(false);
   data.SaveToRegistry();
 }

@@ -216,6 +216,44 @@ TEST_F(UninstallTest, RemoveTakesTheInstallationFolderWhole) {
 // A group may be shared with other programs: only this program's links go,
 // then each level left empty. The removal also cleans the group the
 // installation recorded when the group chosen now is another one.
+// RAD Studio's rsvars.bat cannot be read, so nothing takes the suite out of
+// it: the product key goes with its values and the other IDEs' records, but
+// that IDE keeps its record, or no later run would know where the suite is.
+TEST_F(UninstallTest, RemoveKeepsTheRecordOfAnIDEThatStillHoldsTheSuite) {
+  machine.Install("delphi7");
+  const std::string rsvars = machine.Install("bds23").rootDir + "bin\\rsvars.bat";
+  const std::string rsvarsText = platform::ReadFileBytes(rsvars).value_or("");
+  ASSERT_TRUE(platform::RemoveFile(rsvars));
+  ASSERT_TRUE(platform::MakeDirectory(rsvars));
+  TInstallData& data = machine.Load();
+  TTargetOptions& studio = machine.Options(kRs12Win32);
+  ASSERT_FALSE(studio.LoadError().empty());
+  for (const char* name : {kDelphi7, kRs12Win32}) {
+    machine.Options(name).SetInstalled(true);
+    machine.Options(name).SaveToRegistry();
+  }
+  data.SetInstalled(true);
+  data.SaveToRegistry();
+
+  machine.compiler.Uninstall();
+  machine.compiler.Remove();
+  EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, machine.Options(kDelphi7).RegistryKey()));
+  platform::RegistryKey product;
+  ASSERT_TRUE(product.OpenRead(platform::RegRoot::LocalMachine, kProductRegistryKey));
+  EXPECT_EQ(product.ValueNames(), std::vector<std::string>{});
+  EXPECT_EQ(product.SubKeyNames(), std::vector<std::string>{studio.Target().DisplayName()});
+  EXPECT_TRUE(Contains(machine.Log(), "The suite stays in " + studio.Target().DisplayName() +
+                                          ": its configuration cannot be read (" + studio.LoadError() +
+                                          "); its record is kept so that a later run can take it out"));
+
+  // With everything taken out the key goes whole.
+  studio.SetInstalled(false);
+  data.SaveToRegistry();
+  EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kProductRegistryKey));
+  ASSERT_TRUE(platform::RemoveEmptyDirectory(rsvars));
+  machine.Package().Fixture().WriteText(rsvars, rsvarsText);
+}
+
 TEST_F(UninstallTest, RemoveTakesOnlyItsOwnLinksOutOfTheGroups) {
   machine.Install("delphi7");
   TInstallData* data = &machine.Load();
