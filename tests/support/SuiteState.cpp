@@ -9,8 +9,8 @@
 namespace suitestate {
 
 const std::vector<Ide> kIdes = {
-    {"Delphi 7.0 (Enterprise)", "SOFTWARE\\Borland\\Delphi\\7.0", "vxVexorinDsgnD7.bpl"},
-    {"CodeGear RAD Studio 2007 (Enterprise)", "SOFTWARE\\Borland\\BDS\\5.0", "vxVexorinDsgnD11.bpl"},
+    {"Delphi 7.0 (Enterprise)", "SOFTWARE\\Borland\\Delphi\\7.0"},
+    {"CodeGear RAD Studio 2007 (Enterprise)", "SOFTWARE\\Borland\\BDS\\5.0"},
 };
 
 namespace {
@@ -54,9 +54,16 @@ SuiteState ReadSuiteState(const std::string& machineRoot) {
   }
   const simwin::RegKeyNode* product = hive.FindKey(hive.LocalMachine(), kProductKey);
   state.productKey = product != nullptr;
+  if (product != nullptr) {
+    const simwin::RegValue* folder = product->FindValue("InstallDir");
+    state.productRecorded = folder != nullptr && folder->data.size() > 2;  // more than the terminating NUL
+    if (const simwin::RegValue* version = product->FindValue("InstalledVersion")) {
+      state.installedVersion = simwin::DecodeString(version->data);
+    }
+  }
   state.uninstallEntry = hive.FindKey(hive.LocalMachine(), kUninstallKey) != nullptr;
   for (const Ide& ide : kIdes) {
-    IdeState s{ide, false, {}, false, 0};
+    IdeState s{ide, false, {}, 0};
     const simwin::RegKeyNode* record = product == nullptr ? nullptr : product->FindSubKey(ide.displayName);
     if (record != nullptr) {
       for (const char* name : kRecordValues) {
@@ -67,9 +74,7 @@ SuiteState ReadSuiteState(const std::string& machineRoot) {
     }
     if (const simwin::RegKeyNode* known = hive.FindKey(hive.CurrentUser(), ide.userKey + "\\Known Packages")) {
       for (const simwin::RegValue& value : known->values) {
-        const std::string name = FileNameOf(value.name);
-        if (platform::SameTextAscii(name, ide.designPackage)) s.registered = true;
-        if (IsSuitePackage(name)) ++s.suitePackages;
+        if (IsSuitePackage(FileNameOf(value.name))) ++s.suitePackages;
       }
     }
     state.ides.push_back(s);
@@ -88,20 +93,29 @@ std::vector<std::string> Disagreements(const SuiteState& state) {
   if (!state.hiveError.empty()) return {"registry.reg does not parse: " + state.hiveError};
   for (const IdeState& ide : state.ides) {
     const std::string& name = ide.ide.displayName;
-    if (ide.recorded && !ide.registered) {
-      lines.push_back(name + " is recorded as having the suite, but its packages are not registered");
+    if (ide.recorded && ide.suitePackages == 0) {
+      lines.push_back(name + " is recorded as having the suite, but none of its packages is registered");
     }
     if (!ide.recorded && ide.suitePackages > 0) {
       lines.push_back(name + " has " + std::to_string(ide.suitePackages) +
                       " packages of the suite registered, but is not recorded as having it");
     }
-    for (const std::string& value : ide.lacks) lines.push_back(name + "'s record lacks \"" + value + "\"");
+  }
+  return lines;
+}
+
+std::vector<std::string> CutShortRecords(const SuiteState& state) {
+  std::vector<std::string> lines;
+  for (const IdeState& ide : state.ides) {
+    for (const std::string& value : ide.lacks)
+      lines.push_back(ide.ide.displayName + "'s record lacks \"" + value + "\"");
   }
   return lines;
 }
 
 std::vector<std::string> Leftovers(const SuiteState& state) {
   std::vector<std::string> lines = Disagreements(state);
+  for (const std::string& line : CutShortRecords(state)) lines.push_back(line);
   if (state.productKey) lines.push_back("the product key is still there");
   if (state.uninstallEntry) lines.push_back("the uninstall entry is still there");
   for (const IdeState& ide : state.ides) {

@@ -2,9 +2,12 @@
 // seeded sample of them per run type (VEXORIN_FAULT_SAMPLE, default 12;
 // scripts/fault-runs.sh runs 300 and more). Each run ends without a crash,
 // names what failed when it fails, leaves the suite's record in agreement
-// with the IDEs and the hive whole, and the next run removes the suite.
+// with the IDEs and the hive whole, and the next run removes the suite. A
+// record cut short (a failed write among its values) is counted, not a
+// problem: the uninstallation that follows must take it away.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -53,7 +56,7 @@ TEST_P(FaultRunTest, EachFaultIsReportedAndRepaired) {
   }
   const size_t sampleSize = CountFromEnvironment("VEXORIN_FAULT_SAMPLE", 12);
   const std::vector<Operation> sample = Sample(operations, sampleSize, kSeed);
-  std::atomic<size_t> failedRuns{0}, silentRuns{0};
+  std::atomic<size_t> failedRuns{0}, silentRuns{0}, cutShortRecords{0};
   const auto problems = RunCases(sample.size(), CountFromEnvironment("VEXORIN_WHOLERUN_JOBS", 2), [&](size_t i) {
     const Operation& op = sample[i];
     const std::string what = std::string(RunTypeName(type)) + ", " + op.cls + " " + std::to_string(op.inClass) + " (" +
@@ -76,19 +79,47 @@ TEST_P(FaultRunTest, EachFaultIsReportedAndRepaired) {
     } else {
       ++silentRuns;
     }
-    for (const std::string& line : suitestate::Disagreements(suitestate::ReadSuiteState(machine.Root()))) {
-      found.push_back(what + line);
-    }
+    const suitestate::SuiteState state = suitestate::ReadSuiteState(machine.Root());
+    for (const std::string& line : suitestate::Disagreements(state)) found.push_back(what + line);
+    if (!suitestate::CutShortRecords(state).empty()) ++cutShortRecords;
     for (const std::string& line : machine.RepairAndRemove()) found.push_back(what + line);
     return found;
   });
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
   std::printf(
       "%s: %zu operations (registry writes and file operations), %zu faults injected: %zu runs reported "
-      "errors, %zu went through; %zu problems; %lld s\n",
-      RunTypeName(type), operations.size(), sample.size(), failedRuns.load(), silentRuns.load(), problems.size(),
-      static_cast<long long>(seconds.count()));
+      "errors, %zu went through; %zu left a record cut short (for the uninstallation to take away); %zu problems; "
+      "%lld s\n",
+      RunTypeName(type), operations.size(), sample.size(), failedRuns.load(), silentRuns.load(), cutShortRecords.load(),
+      problems.size(), static_cast<long long>(seconds.count()));
   for (size_t i = 0; i < problems.size() && i < 40; ++i) ADD_FAILURE() << problems[i];
+}
+
+// A provider's value that cannot be written while an IDE's record is first
+// saved: the error names it, and the values after it are written all the
+// same, so the record still reads (the provider counts as not installed).
+TEST(FaultRunTest, AFailedValueLeavesTheRecordReadable) {
+  std::vector<Operation> operations;
+  {
+    RunMachine counting(RunType::NewInstallation, "count");
+    operations = counting.CountOperations();
+  }
+  const auto value = std::find_if(operations.begin(), operations.end(), [](const Operation& op) {
+    return op.name == "set-value" &&
+           op.target ==
+               "HKEY_LOCAL_MACHINE\\Software\\Orlenta Software\\Vexorin\\Delphi 7.0 (Enterprise) \"DOA "
+               "Connectivity\"";
+  });
+  ASSERT_NE(value, operations.end());
+  RunMachine machine(RunType::NewInstallation, "fault");
+  const ProgramResult run = machine.Run("SIMWIN_FAIL_OPERATION=registry:" + std::to_string(value->inClass));
+  const auto errors = RunMachine::ErrorLines(run.transcript);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.front().find("Failed to set data for 'DOA Connectivity'"), std::string::npos) << errors.front();
+  const suitestate::SuiteState state = suitestate::ReadSuiteState(machine.Root());
+  EXPECT_EQ(suitestate::Disagreements(state), std::vector<std::string>{});
+  EXPECT_EQ(suitestate::CutShortRecords(state), std::vector<std::string>{});
+  EXPECT_EQ(machine.RepairAndRemove(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeRuns, FaultRunTest,

@@ -159,7 +159,9 @@ TEST(KillRunTest, ARecordCutShortIsTakenOutByTheUninstallation) {
   RunMachine machine(RunType::NewInstallation, "kill");
   const ProgramResult run = machine.Run("SIMWIN_KILL_AT_OPERATION=" + std::to_string(first->number));
   EXPECT_EQ(run.signal, SIGKILL);
-  EXPECT_EQ(suitestate::Disagreements(suitestate::ReadSuiteState(machine.Root())),
+  const suitestate::SuiteState state = suitestate::ReadSuiteState(machine.Root());
+  EXPECT_EQ(suitestate::Disagreements(state), std::vector<std::string>{});
+  EXPECT_EQ(suitestate::CutShortRecords(state),
             (std::vector<std::string>{"Delphi 7.0 (Enterprise)'s record lacks \"IDE Registration\"",
                                       "Delphi 7.0 (Enterprise)'s record lacks \"Add Source Location\""}));
   EXPECT_EQ(machine.RepairAndRemove(), std::vector<std::string>{});

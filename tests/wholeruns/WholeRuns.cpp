@@ -27,6 +27,9 @@ const std::string kDemoMachine = DEMO_MACHINE_SCRIPT;
 const std::string kBuildDir = BUILD_DIR;
 const std::string kExamples = EXAMPLES_DIR;
 const char* const kPackage = "/drive_c/Users/Developer/Downloads/Vexorin";
+// The copy an installation keeps for its removal, with the installed version
+// beside it: the uninstall entry of Windows starts it.
+const char* const kInstalledCopy = "/drive_c/Program Files (x86)/Orlentix/Vexorin/Uninstall";
 const char* const kIdes = "delphi7 bds5";
 
 std::string TempFolder(const std::string& name) {
@@ -103,7 +106,32 @@ ProgramResult RunProgram(const std::string& command) {
   return result;
 }
 
+// The version a package folder holds: the first word of its version file.
+std::string PackageVersion(const std::string& folder) {
+  std::error_code ec;
+  if (!fs::exists(folder + "/version", ec)) return {};
+  std::istringstream text(ReadHost(folder + "/version"));
+  std::string version;
+  text >> version;
+  return version;
+}
+
 }  // namespace
+
+std::string RunMachine::MaintenanceProgram(const std::string& installedVersion) const {
+  // As a user would remove the suite: with the program that shows the
+  // maintenance page, the one beside a package of the recorded version.
+  // That is the installed copy, which the uninstall entry starts, unless a
+  // failed update recorded the new version before it replaced that copy or
+  // could not copy itself there.
+  std::string recorded;  // "5.12.3.811" of "5.12.3.811 Professional Edition With Sources"
+  std::istringstream(installedVersion) >> recorded;
+  for (const char* folder : {kInstalledCopy, kPackage}) {
+    const std::string program = root_ + folder + "/setup.exe";
+    if (fs::exists(program) && PackageVersion(root_ + folder) == recorded) return program;
+  }
+  return root_ + kPackage + "/setup.exe";
+}
 
 const char* RunTypeTestName(RunType type) {
   switch (type) {
@@ -189,7 +217,7 @@ std::vector<std::string> RunMachine::RepairAndRemove() {
   auto state = suitestate::ReadSuiteState(root_);
   bool anyPackages = false;
   for (const auto& ide : state.ides) anyPackages = anyPackages || ide.suitePackages > 0;
-  if (!state.productKey && anyPackages) {
+  if (!state.productRecorded && anyPackages) {
     // Packages left in an IDE by a run that did not record the product: an
     // installation records it, and the uninstallation then finds them.
     const ProgramResult install = RunWith("", setup + " --autoinstall --autoclose");
@@ -200,8 +228,8 @@ std::vector<std::string> RunMachine::RepairAndRemove() {
     }
     state = suitestate::ReadSuiteState(root_);
   }
-  if (state.productKey) {
-    const ProgramResult removal = RunWith(uninstall, setup);
+  if (state.productRecorded) {
+    const ProgramResult removal = RunWith(uninstall, "'" + MaintenanceProgram(state.installedVersion) + "'");
     if (removal.exitCode != 0 || removal.signal != 0) {
       problems.push_back(
           "the uninstallation that follows ended with " + std::to_string(removal.exitCode) + ": " +
@@ -220,9 +248,27 @@ std::vector<std::string> RunMachine::ErrorLines(const std::string& transcript) {
   std::vector<std::string> recent;
   std::istringstream in(transcript);
   std::string line;
+  std::string messageBox;  // a message box shown to a script: its text, gathered line by line
   while (std::getline(in, line)) {
     std::string context;
     for (const std::string& before : recent) context += before + " / ";
+    if (!messageBox.empty()) {
+      if (line.rfind("  buttons:", 0) == 0) {
+        // A box with nothing to decide tells of an error; the others ask.
+        if (line == "  buttons: [OK]") lines.push_back(messageBox);
+        messageBox.clear();
+        continue;
+      }
+      if (line.rfind("  ", 0) == 0) {
+        messageBox += " " + line.substr(2);
+        continue;
+      }
+      messageBox.clear();
+    }
+    if (line.rfind("=== message box \"", 0) == 0) {
+      messageBox = context + line.substr(4) + ":";
+      continue;
+    }
     if (line.rfind("  ! ", 0) == 0) lines.push_back(context + line.substr(4));
     if (line.rfind("message box \"", 0) == 0) lines.push_back(context + line);
     if (line.rfind("  | ", 0) == 0) {

@@ -49,6 +49,8 @@ class RunMachine {
   // packages were left; then the machine is to be free of the suite. Returns
   // what is wrong, one line each.
   std::vector<std::string> RepairAndRemove();
+  // The setup program that shows the maintenance page for the recorded version.
+  std::string MaintenanceProgram(const std::string& installedVersion) const;
   // The error lines of the transcript ("  ! ...") and its message boxes,
   // each after the log lines just before it, which tell what it was about
   // (the path a copy into the system folder failed on, say).
