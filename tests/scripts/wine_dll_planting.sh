@@ -14,30 +14,12 @@
 #   wine_dll_planting.sh SETUP PLANTED_DLL VXAUTO PACKAGE_DIR
 set -uo pipefail
 setup=$1 planted=$2 vxauto=$3 package=$4
-here=$(cd "$(dirname "$0")" && pwd)
-prefix=${WINEPREFIX:-$here/../../build/mingw/wineprefix}
-[ -f "$prefix/system.reg" ] || { echo "no Wine prefix at $prefix: run scripts/wine-tests.sh"; exit 1; }
-[ -n "${DISPLAY:-}" ] || { echo "no display: run under xvfb-run (scripts/wine-tests.sh does)"; exit 1; }
-
 # A copy of the prefix with the registry from before the other tests: no IDE,
 # nothing installed, so the first window is the no-IDE dialog.
-work=$(mktemp -d /tmp/vexorin-dll-planting-XXXXXX)
-cleanup() {
-  WINEPREFIX=$work/prefix wineserver -k 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-registry=${VEXORIN_WINE_REGISTRY:-$prefix}
-cp -al "$prefix" "$work/prefix"
-for hive in "$work"/prefix/*.reg; do cp --remove-destination "$registry/$(basename "$hive")" "$hive"; done
+. "$(dirname "$0")/wine_prefix_copy.sh"
+wine_prefix_copy dll-planting
 planted_names="comctl32 riched20 uxtheme dwmapi winmm propsys cryptbase msftedit"
-export WINEPREFIX=$work/prefix WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;$(tr ' ' ',' <<<"$planted_names")=n,b"
-wineserver -p 5
-
-status=0
-ok() { echo "ok   $1"; }
-fail() { echo "FAIL $1"; status=1; }
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;$(tr ' ' ',' <<<"$planted_names")=n,b"
 
 downloads=$WINEPREFIX/drive_c/users/Public/Downloads/Vexorin
 mkdir -p "$downloads"

@@ -7,29 +7,11 @@
 #   wine_single_instance.sh SETUP VXAUTO PACKAGE_DIR
 set -uo pipefail
 setup=$1 vxauto=$2 package=$3
-here=$(cd "$(dirname "$0")" && pwd)
-prefix=${WINEPREFIX:-$here/../../build/mingw/wineprefix}
-[ -f "$prefix/system.reg" ] || { echo "no Wine prefix at $prefix: run scripts/wine-tests.sh"; exit 1; }
-[ -n "${DISPLAY:-}" ] || { echo "no display: run under xvfb-run (scripts/wine-tests.sh does)"; exit 1; }
-
 # A copy of the prefix with the registry from before the other tests: no IDE,
 # nothing installed, so the first window is the no-IDE dialog.
-work=$(mktemp -d /tmp/vexorin-single-instance-XXXXXX)
-cleanup() {
-  WINEPREFIX=$work/prefix wineserver -k 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-registry=${VEXORIN_WINE_REGISTRY:-$prefix}
-cp -al "$prefix" "$work/prefix"
-for hive in "$work"/prefix/*.reg; do cp --remove-destination "$registry/$(basename "$hive")" "$hive"; done
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-wineserver -p 5
+. "$(dirname "$0")/wine_prefix_copy.sh"
+wine_prefix_copy single-instance
 
-status=0
-ok() { echo "ok   $1"; }
-fail() { echo "FAIL $1"; status=1; }
-winpath() { winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 state() { # what a run could have changed: the product key and the installation folder
   wine reg query 'HKLM\Software\Orlenta Software' /s /reg:32 2>&1 | tr -d '\r'
   ls -R "$WINEPREFIX/drive_c/Program Files (x86)" 2>&1

@@ -10,28 +10,9 @@
 #   wine_wizard_runs.sh SETUP VXAUTO INSTALLIDES TOOLS_DIR PACKAGE_DIR ARCHIVER_DIR EXAMPLES_DIR
 set -uo pipefail
 setup=$1 vxauto=$2 installides=$3 tools=$4 package=$5 archiver=$6 examples=$7
-here=$(cd "$(dirname "$0")" && pwd)
-prefix=${WINEPREFIX:-$here/../../build/mingw/wineprefix}
-[ -f "$prefix/system.reg" ] || { echo "no Wine prefix at $prefix: run scripts/wine-tests.sh"; exit 1; }
-[ -n "${DISPLAY:-}" ] || { echo "no display: run under xvfb-run (scripts/wine-tests.sh does)"; exit 1; }
+. "$(dirname "$0")/wine_prefix_copy.sh"
+wine_prefix_copy wine-runs
 
-work=$(mktemp -d /tmp/vexorin-wine-runs-XXXXXX)
-cleanup() {
-  WINEPREFIX=$work/prefix wineserver -k 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-# The registry from before the other tests (scripts/wine-tests.sh saves it):
-# the live one may hold what a test is installing just now.
-registry=${VEXORIN_WINE_REGISTRY:-$prefix}
-cp -al "$prefix" "$work/prefix"
-for hive in "$work"/prefix/*.reg; do cp --remove-destination "$registry/$(basename "$hive")" "$hive"; done
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-wineserver -p 5
-
-status=0
-ok() { echo "ok   $1"; }
-fail() { echo "FAIL $1"; status=1; }
 check() { # description, text, pattern (fixed string)
   if grep -qF -- "$3" <<<"$2"; then ok "$1"; else fail "$1"; echo "---- wanted: $3"; echo "$2" | head -40; fi
 }
@@ -40,7 +21,6 @@ check_not() { # description, text, pattern
 }
 reg32() { wine reg query "$1" /s /reg:32 2>/dev/null | tr -d '\r'; }
 reg64() { wine reg query "$1" /s 2>/dev/null | tr -d '\r'; }
-winpath() { winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 
 pkg=$WINEPREFIX/drive_c/Vexorin
 mkdir -p "$pkg"
