@@ -213,9 +213,6 @@ TEST_F(UninstallTest, RemoveTakesTheInstallationFolderWhole) {
             (std::vector<std::string>{"Completed", "Delete Start menu Program Folder...", "Completed", ""}));
 }
 
-// A group may be shared with other programs: only this program's links go,
-// then each level left empty. The removal also cleans the group the
-// installation recorded when the group chosen now is another one.
 // RAD Studio's rsvars.bat cannot be read, so nothing takes the suite out of
 // it: the product key goes with its values and the other IDEs' records, but
 // that IDE keeps its record, or no later run would know where the suite is.
@@ -254,6 +251,9 @@ TEST_F(UninstallTest, RemoveKeepsTheRecordOfAnIDEThatStillHoldsTheSuite) {
   machine.Package().Fixture().WriteText(rsvars, rsvarsText);
 }
 
+// A group may be shared with other programs: only this program's links go,
+// then each level left empty. The removal also cleans the group the
+// installation recorded when the group chosen now is another one.
 TEST_F(UninstallTest, RemoveTakesOnlyItsOwnLinksOutOfTheGroups) {
   machine.Install("delphi7");
   TInstallData* data = &machine.Load();
