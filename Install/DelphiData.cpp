@@ -179,11 +179,12 @@ std::map<std::string, std::string, platform::AsciiCaseLess> ReadBatchVariables(c
       const size_t close = raw[i] == '%' ? raw.find('%', i + 1) : std::string::npos;
       if (close == std::string::npos) {
         value += raw[i];
-        continue;
+      } else {
+        auto it = vars.find(raw.substr(i + 1, close - i - 1));
+        if (it != vars.end()) value += it->second;
+        i = close;
       }
-      auto it = vars.find(raw.substr(i + 1, close - i - 1));
-      if (it != vars.end()) value += it->second;
-      i = close;
+      // Checked after every step: plain text after the last reference counts too.
       if (value.size() > kMaxVariableValue) {
         throw Exception("Cannot read " + file + ": the value of " + name + " grows beyond " +
                         std::to_string(kMaxVariableValue) + " characters");

@@ -371,6 +371,14 @@ TEST_F(BadInputTest, RsvarsBatVariants) {
       {"1 MB of lines", manyLines, "C:\\Last"},
       {"a value doubled 40 times", doubling,
        "error: Cannot read " + rsvars + ": the value of X grows beyond 32767 characters"},
+      {"plain text after the last reference",
+       "@SET X=" + std::string(20000, 'a') + "\r\n@SET X=%X%" + std::string(13000, 'b') +
+           "\r\n@SET BDSCOMMONDIR=C:\\After\r\n",
+       "error: Cannot read " + rsvars + ": the value of X grows beyond 32767 characters"},
+      {"a plain value of 32,768 characters", "@SET BDSCOMMONDIR=" + std::string(32768, 'c') + "\r\n",
+       "error: Cannot read " + rsvars + ": the value of BDSCOMMONDIR grows beyond 32767 characters"},
+      {"a plain value of 32,767 characters", "@SET BDSCOMMONDIR=" + std::string(32767, 'c') + "\r\n",
+       std::string(32767, 'c')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
