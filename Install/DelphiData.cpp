@@ -855,7 +855,13 @@ bool TCompileTarget::SavePaths() {
 
 void TCompileTarget::SavePackageList(TDelphiPackageList& List, const std::string& Name) {
   Key key;
-  if (!key.OpenWrite(RegRoot::CurrentUser, FRegistryKey + "\\" + Name, false)) return;
+  const std::string path = FRegistryKey + "\\" + Name;
+  if (!key.OpenWrite(RegRoot::CurrentUser, path, false)) {
+    // A list that is there but cannot be written: skipped, the suite's
+    // packages would stay registered while the run records them as gone.
+    if (platform::RegKeyExists(RegRoot::CurrentUser, path)) throw Exception("Cannot open " + key.name + " for writing");
+    return;
+  }
   const std::vector<std::string> names = key.key.ValueNames();
   for (const std::string& name : names) {
     if (List.IndexOfFilename(name) < 0) key.DeleteValue(name);

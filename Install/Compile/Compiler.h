@@ -85,7 +85,8 @@ class TCompiler {
   void CreateShortcuts();
   // The uninstall entry; nothing happens without the right to write it.
   void WriteUninstallEntry();
-  void DeleteUninstallEntry();
+  // True when the entry is gone afterwards (also when there was none).
+  bool DeleteUninstallEntry();
   // Takes this program's links out of the Start-menu group selected now and
   // out of the group the recorded installation used, then each level of
   // those groups that is left empty. Other programs' links in a shared group,
@@ -126,7 +127,9 @@ class TCompiler {
   // Removes the suite's files, demos, Start-menu group, uninstall entry and
   // product key. A drive root or a system or user folder is never moved to the
   // Recycle Bin whole, whatever the installation folder is. A current folder
-  // inside the installation folder is left for the temporary folder first.
+  // inside the installation folder is left for the temporary folder first. An
+  // uninstall entry that cannot be deleted keeps the product recorded (an
+  // error line says so), so that a later run can remove it.
   void Remove();
 
  private:

@@ -90,8 +90,9 @@ void TCompiler::WriteUninstallEntry() {
   key.WriteString("DisplayIcon", uninstaller + ",0");
 }
 
-void TCompiler::DeleteUninstallEntry() {
-  platform::RegDeleteKeyTree(platform::RegRoot::LocalMachine, kUninstallRegistryKey);
+bool TCompiler::DeleteUninstallEntry() {
+  return platform::RegDeleteKeyTree(platform::RegRoot::LocalMachine, kUninstallRegistryKey) ||
+         !platform::RegKeyExists(platform::RegRoot::LocalMachine, kUninstallRegistryKey);
 }
 
 void TCompiler::DeleteStartMenu() {

@@ -109,9 +109,11 @@ void TCompiler::UninstallTarget(TTargetOptions& TargetOptions) {
   if (ownFolder) DeleteIDEHeaders(TargetOptions);
   RemoveLibraryPath(TargetOptions);
   RemoveSourcePath(TargetOptions);
+  // The refresh flag goes first: if it cannot be set, the IDE keeps its
+  // packages registered along with the record that says so.
+  TargetOptions.SetForceEnvOptionsUpdate();
   SaveIDEPaths(target);
   if (TargetOptions.IsSupportDesigner()) target.SavePackagesLists();
-  TargetOptions.SetForceEnvOptionsUpdate();
   TargetOptions.SetInstalled(false);
   TargetOptions.SaveToRegistry();
   FLogger->Info("Uninstall from IDE:" + target.DisplayName() + " completed");
@@ -238,7 +240,12 @@ void TCompiler::Remove() {
 
   FLogger->Info("Delete start menu group...");
   DeleteStartMenu();
-  DeleteUninstallEntry();
+  const bool entryDeleted = DeleteUninstallEntry();
+  if (!entryDeleted) {
+    // With the product key gone no later run would offer to remove the entry.
+    FLogger->Error(std::string("Cannot delete the uninstall entry HKEY_LOCAL_MACHINE\\") + kUninstallRegistryKey +
+                   "; the product stays recorded so that a later run can remove it");
+  }
 
   DeleteInstallFile("Uninstall\\setup.exe");
   const std::string installDir = IncludeTrailingPathDelimiter(data.InstallDir());
@@ -269,6 +276,7 @@ void TCompiler::Remove() {
     FLogger->Error("The suite stays in " + options.Target().DisplayName() + ": its configuration cannot be read (" +
                    options.LoadError() + "); its record is kept so that a later run can take it out");
   }
+  if (!entryDeleted) return;
   data.SetInstalled(false);
   data.SaveToRegistry();
 }

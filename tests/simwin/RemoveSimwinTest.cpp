@@ -1,14 +1,20 @@
-// The removal when the installation folder cannot be moved to the Recycle
-// Bin whole: a file in it that cannot be deleted (the running maintenance
-// copy) keeps the folder; the removal then goes name by name.
+// The removal when something cannot be deleted or written: the installation
+// folder that cannot go to the Recycle Bin whole (the running maintenance copy
+// keeps it; the removal then goes name by name), an IDE's package list, the
+// uninstall entry.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "Compile/Compiler.h"
 #include "Compile/InstallData.h"
+#include "Compile/TargetOptions.h"
 #include "EngineMachine.h"
+#include "SysUtils.h"
 #include "TestMachine.h"
 #include "Utils.h"
 #include "platform/FileSystem.h"
+#include "platform/Registry.h"
 #include "platform/simwin/Machine.h"
 
 namespace {
@@ -63,4 +69,81 @@ TEST(RemoveSimwinTest, AFolderThatCannotGoWholeIsEmptiedNameByName) {
   machine.compiler.Remove();
   EXPECT_EQ(platform::ReadFileBytes(temp), "MZ running");
   EXPECT_FALSE(platform::DirectoryExists(install));
+}
+
+// A package list of the IDE that is there but cannot be opened for writing
+// while the suite is taken out of the IDE: the removal of that IDE stops with
+// an error naming the key, and the IDE keeps its packages registered and its
+// record, so that a later run can take the suite out. (The list was skipped
+// without a word and the record deleted: the packages stayed registered with
+// no run knowing of them.)
+TEST(RemoveSimwinTest, APackageListThatCannotBeWrittenKeepsThePackagesAndTheRecord) {
+  // Known Packages is saved first: with Disabled Packages failing, the suite
+  // is already out of it, and the record says the removal is not done.
+  const struct {
+    const char* list;
+    bool stillKnown;
+  } cases[] = {{"Known Packages", true}, {"Disabled Packages", false}};
+  for (const auto& [list, stillKnown] : cases) {
+    SCOPED_TRACE(list);
+    EngineMachine machine;
+    machine.Install("delphi7");
+    machine.Load();
+    TTargetOptions& options = machine.Options("Delphi 7");
+    TCompileTarget& target = options.Target();
+    const std::string design = options.BPLDir() + "\\vxVexorinDsgnD7.bpl";
+    target.KnownPackages().Add(design, "Vexorin Component");
+    target.DisabledPackages().Add("C:\\Elsewhere\\Other.bpl", "Other");
+    target.SavePackagesLists();
+    options.SetInstalled(true);
+    options.SaveToRegistry();
+    std::string userKey = target.RegistryKey();
+    if (userKey.front() != '\\') userKey.insert(0, "\\");
+    simwin::Machine::Current().AddFault(simwin::FaultKind::RegistryWrite, "HKEY_CURRENT_USER" + userKey + "\\" + list);
+
+    std::string error = "(none)";
+    try {
+      machine.compiler.UninstallTarget(options);
+    } catch (const Exception& e) {
+      error = e.Message();
+    }
+    EXPECT_EQ(error, "Cannot open HKEY_CURRENT_USER" + userKey + "\\" + list + " for writing");
+    EXPECT_TRUE(platform::RegKeyExists(platform::RegRoot::LocalMachine, options.RegistryKey()));
+    platform::RegistryKey known;
+    ASSERT_TRUE(known.OpenRead(platform::RegRoot::CurrentUser, target.RegistryKey() + "\\Known Packages"));
+    EXPECT_EQ(known.ValueExists(design), stillKnown);
+  }
+}
+
+// The uninstall entry cannot be deleted: an error line names it, and the
+// product stays recorded, so that a later run offers the removal again and
+// takes the entry away. (The product key went, and with it every way to
+// remove the entry from the list of installed programs.)
+TEST(RemoveSimwinTest, AnUninstallEntryThatCannotBeDeletedKeepsTheProductRecorded) {
+  EngineMachine machine;
+  machine.Install("delphi7");
+  TInstallData& data = machine.Load();
+  data.SetInstalled(true);
+  data.SaveToRegistry();
+  machine.compiler.WriteUninstallEntry();
+  const std::string entry = std::string("HKEY_LOCAL_MACHINE\\") + kUninstallRegistryKey;
+  simwin::Machine::Current().AddFault(simwin::FaultKind::RegistryWrite, entry);
+
+  machine.compiler.Remove();
+  const auto log = machine.Log();
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "Cannot delete the uninstall entry " + entry +
+                          "; the product stays recorded so that a later run can remove it"),
+            log.end());
+  EXPECT_TRUE(data.Installed());
+  EXPECT_TRUE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kProductRegistryKey));
+
+  // The next removal, with the entry writable again, takes both away.
+  auto settings = simwin::Machine::Current().Settings();
+  settings.faults.clear();
+  simwin::Machine::Current().UpdateSettings(settings);
+  machine.compiler.Remove();
+  EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kUninstallRegistryKey));
+  EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kProductRegistryKey));
+  EXPECT_FALSE(data.Installed());
 }
