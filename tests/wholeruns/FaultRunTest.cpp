@@ -95,31 +95,56 @@ TEST_P(FaultRunTest, EachFaultIsReportedAndRepaired) {
   for (size_t i = 0; i < problems.size() && i < 40; ++i) ADD_FAILURE() << problems[i];
 }
 
-// A provider's value that cannot be written while an IDE's record is first
-// saved: the error names it, and the values after it are written all the
-// same, so the record still reads (the provider counts as not installed).
-TEST(FaultRunTest, AFailedValueLeavesTheRecordReadable) {
-  std::vector<Operation> operations;
-  {
-    RunMachine counting(RunType::NewInstallation, "count");
-    operations = counting.CountOperations();
+// Single operations whose failure once left the machine out of agreement,
+// each failed in its run: the error names what failed, the records agree with
+// the IDEs, no record is cut short, and the uninstallation that follows
+// leaves nothing. A provider's value in an IDE's first record save (the values
+// after it are written all the same); in a removal, an IDE's Known Packages
+// that cannot be opened for writing (skipped, the record deleted with the
+// packages still registered), the IDE's refresh flag that cannot be set (set
+// after the packages were unregistered, so the record stayed with none), and
+// the uninstall entry that cannot be deleted (the product key went, and no
+// later run could remove the entry).
+TEST(FaultRunTest, SingleFaultsLeaveTheMachineInAgreement) {
+  const struct {
+    RunType type;
+    const char* operation;
+    const char* target;
+    const char* error;
+  } cases[] = {
+      {RunType::NewInstallation, "set-value",
+       "HKEY_LOCAL_MACHINE\\Software\\Orlenta Software\\Vexorin\\Delphi 7.0 (Enterprise) \"DOA Connectivity\"",
+       "Failed to set data for 'DOA Connectivity'"},
+      {RunType::Uninstallation, "open-write", "HKEY_CURRENT_USER\\SOFTWARE\\Borland\\Delphi\\7.0\\Known Packages",
+       "Cannot open HKEY_CURRENT_USER\\SOFTWARE\\Borland\\Delphi\\7.0\\Known Packages for writing"},
+      {RunType::Uninstallation, "set-value",
+       "HKEY_CURRENT_USER\\SOFTWARE\\Borland\\BDS\\5.0\\Globals \"ForceEnvOptionsUpdate\"",
+       "Failed to set data for 'ForceEnvOptionsUpdate'"},
+      {RunType::Uninstallation, "delete-key",
+       "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VxVexorinVCL",
+       "Cannot delete the uninstall entry HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+       "VxVexorinVCL; the product stays recorded so that a later run can remove it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(RunTypeName(c.type)) + ": " + c.operation + " " + c.target);
+    std::vector<Operation> operations;
+    {
+      RunMachine counting(c.type, "count");
+      operations = counting.CountOperations();
+    }
+    const auto op = std::find_if(operations.begin(), operations.end(),
+                                 [&](const Operation& o) { return o.name == c.operation && o.target == c.target; });
+    ASSERT_NE(op, operations.end());
+    RunMachine machine(c.type, "fault");
+    const ProgramResult run = machine.Run("SIMWIN_FAIL_OPERATION=" + op->cls + ":" + std::to_string(op->inClass));
+    const auto errors = RunMachine::ErrorLines(run.transcript);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.front().find(c.error), std::string::npos) << errors.front();
+    const suitestate::SuiteState state = suitestate::ReadSuiteState(machine.Root());
+    EXPECT_EQ(suitestate::Disagreements(state), std::vector<std::string>{});
+    EXPECT_EQ(suitestate::CutShortRecords(state), std::vector<std::string>{});
+    EXPECT_EQ(machine.RepairAndRemove(), std::vector<std::string>{});
   }
-  const auto value = std::find_if(operations.begin(), operations.end(), [](const Operation& op) {
-    return op.name == "set-value" &&
-           op.target ==
-               "HKEY_LOCAL_MACHINE\\Software\\Orlenta Software\\Vexorin\\Delphi 7.0 (Enterprise) \"DOA "
-               "Connectivity\"";
-  });
-  ASSERT_NE(value, operations.end());
-  RunMachine machine(RunType::NewInstallation, "fault");
-  const ProgramResult run = machine.Run("SIMWIN_FAIL_OPERATION=registry:" + std::to_string(value->inClass));
-  const auto errors = RunMachine::ErrorLines(run.transcript);
-  ASSERT_FALSE(errors.empty());
-  EXPECT_NE(errors.front().find("Failed to set data for 'DOA Connectivity'"), std::string::npos) << errors.front();
-  const suitestate::SuiteState state = suitestate::ReadSuiteState(machine.Root());
-  EXPECT_EQ(suitestate::Disagreements(state), std::vector<std::string>{});
-  EXPECT_EQ(suitestate::CutShortRecords(state), std::vector<std::string>{});
-  EXPECT_EQ(machine.RepairAndRemove(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeRuns, FaultRunTest,
