@@ -873,8 +873,10 @@ void TCompileTarget::SavePackageList(TDelphiPackageList& List, const std::string
 }
 
 void TCompileTarget::SavePackagesLists() {
-  SavePackageList(FKnownPackages, "Known Packages");
+  // Known Packages last: a failure in either list then leaves the suite's
+  // packages registered while the IDE's record still says so.
   SavePackageList(FDisabledPackages, "Disabled Packages");
+  SavePackageList(FKnownPackages, "Known Packages");
 }
 
 std::string TCompileTarget::EnvPath() const {

@@ -78,13 +78,7 @@ TEST(RemoveSimwinTest, AFolderThatCannotGoWholeIsEmptiedNameByName) {
 // without a word and the record deleted: the packages stayed registered with
 // no run knowing of them.)
 TEST(RemoveSimwinTest, APackageListThatCannotBeWrittenKeepsThePackagesAndTheRecord) {
-  // Known Packages is saved first: with Disabled Packages failing, the suite
-  // is already out of it, and the record says the removal is not done.
-  const struct {
-    const char* list;
-    bool stillKnown;
-  } cases[] = {{"Known Packages", true}, {"Disabled Packages", false}};
-  for (const auto& [list, stillKnown] : cases) {
+  for (const char* list : {"Known Packages", "Disabled Packages"}) {
     SCOPED_TRACE(list);
     EngineMachine machine;
     machine.Install("delphi7");
@@ -111,7 +105,7 @@ TEST(RemoveSimwinTest, APackageListThatCannotBeWrittenKeepsThePackagesAndTheReco
     EXPECT_TRUE(platform::RegKeyExists(platform::RegRoot::LocalMachine, options.RegistryKey()));
     platform::RegistryKey known;
     ASSERT_TRUE(known.OpenRead(platform::RegRoot::CurrentUser, target.RegistryKey() + "\\Known Packages"));
-    EXPECT_EQ(known.ValueExists(design), stillKnown);
+    EXPECT_TRUE(known.ValueExists(design));
   }
 }
 

@@ -99,9 +99,9 @@ TEST_P(FaultRunTest, EachFaultIsReportedAndRepaired) {
 // each failed in its run: the error names what failed, the records agree with
 // the IDEs, no record is cut short, and the uninstallation that follows
 // leaves nothing. A provider's value in an IDE's first record save (the values
-// after it are written all the same); in a removal, an IDE's Known Packages
-// that cannot be opened for writing (skipped, the record deleted with the
-// packages still registered), the IDE's refresh flag that cannot be set (set
+// after it are written all the same); in a removal, an IDE's Known or
+// Disabled Packages that cannot be opened for writing (skipped, the record
+// deleted with the packages still registered), the IDE's refresh flag that cannot be set (set
 // after the packages were unregistered, so the record stayed with none), and
 // the uninstall entry that cannot be deleted (the product key went, and no
 // later run could remove the entry).
@@ -117,6 +117,8 @@ TEST(FaultRunTest, SingleFaultsLeaveTheMachineInAgreement) {
        "Failed to set data for 'DOA Connectivity'"},
       {RunType::Uninstallation, "open-write", "HKEY_CURRENT_USER\\SOFTWARE\\Borland\\Delphi\\7.0\\Known Packages",
        "Cannot open HKEY_CURRENT_USER\\SOFTWARE\\Borland\\Delphi\\7.0\\Known Packages for writing"},
+      {RunType::Uninstallation, "open-write", "HKEY_CURRENT_USER\\SOFTWARE\\Borland\\BDS\\5.0\\Disabled Packages",
+       "Cannot open HKEY_CURRENT_USER\\SOFTWARE\\Borland\\BDS\\5.0\\Disabled Packages for writing"},
       {RunType::Uninstallation, "set-value",
        "HKEY_CURRENT_USER\\SOFTWARE\\Borland\\BDS\\5.0\\Globals \"ForceEnvOptionsUpdate\"",
        "Failed to set data for 'ForceEnvOptionsUpdate'"},
