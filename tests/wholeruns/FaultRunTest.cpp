@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <mutex>
 
 #include "ExitCodes.h"
@@ -99,11 +100,11 @@ TEST_P(FaultRunTest, EachFaultIsReportedAndRepaired) {
 // each failed in its run: the error names what failed, the records agree with
 // the IDEs, no record is cut short, and the uninstallation that follows
 // leaves nothing. A provider's value in an IDE's first record save (the values
-// after it are written all the same); in a removal, an IDE's Known or
-// Disabled Packages that cannot be opened for writing (skipped, the record
-// deleted with the packages still registered), the IDE's refresh flag that cannot be set (set
-// after the packages were unregistered, so the record stayed with none), and
-// the uninstall entry that cannot be deleted (the product key went, and no
+// after it are written all the same); in a removal, an IDE's Known or Disabled
+// Packages that cannot be opened for writing (skipped, the record deleted with
+// the packages still registered), the IDE's refresh flag that cannot be set
+// (set after the packages were unregistered, so the record stayed with none),
+// and the uninstall entry that cannot be deleted (the product key went, and no
 // later run could remove the entry).
 TEST(FaultRunTest, SingleFaultsLeaveTheMachineInAgreement) {
   const struct {
@@ -127,13 +128,12 @@ TEST(FaultRunTest, SingleFaultsLeaveTheMachineInAgreement) {
        "Cannot delete the uninstall entry HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
        "VxVexorinVCL; the product stays recorded so that a later run can remove it"},
   };
+  // A run type's operations are the same in every run: counted once each.
+  std::map<RunType, std::vector<Operation>> counted;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(RunTypeName(c.type)) + ": " + c.operation + " " + c.target);
-    std::vector<Operation> operations;
-    {
-      RunMachine counting(c.type, "count");
-      operations = counting.CountOperations();
-    }
+    if (!counted.count(c.type)) counted[c.type] = RunMachine(c.type, "count").CountOperations();
+    const std::vector<Operation>& operations = counted[c.type];
     const auto op = std::find_if(operations.begin(), operations.end(),
                                  [&](const Operation& o) { return o.name == c.operation && o.target == c.target; });
     ASSERT_NE(op, operations.end());
