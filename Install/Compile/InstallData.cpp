@@ -162,10 +162,23 @@ std::vector<std::string> TInstallData::IDEsStillHoldingTheSuite() const {
   return names;
 }
 
+// The vendor's key holds the product key only; once the product key is gone,
+// an empty vendor key would be a trace of the suite in the registry. A key
+// that holds anything else (another product of the vendor) stays.
+void TInstallData::DeleteVendorKeyWhenEmpty() {
+  {
+    RegistryKey key;
+    if (!key.OpenRead(RegRoot::LocalMachine, kVendorRegistryKey)) return;
+    if (!key.SubKeyNames().empty() || !key.ValueNames().empty()) return;
+  }
+  platform::RegDeleteKeyTree(RegRoot::LocalMachine, kVendorRegistryKey);
+}
+
 void TInstallData::DeleteProductKey() {
   const std::vector<std::string> kept = IDEsStillHoldingTheSuite();
   if (kept.empty()) {
     platform::RegDeleteKeyTree(RegRoot::LocalMachine, kProductRegistryKey);
+    DeleteVendorKeyWhenEmpty();
     return;
   }
   // Without their records no later run would know where the suite is still

@@ -17,7 +17,8 @@ class TTargetOptionsList;
 enum TInstallType { itNew, itUpdate, itMainternance, itUninstall };
 enum TCompilationModeType { cmVCL, cmTnt, cmTMS, cmDevExpress };
 
-// The product's key below HKEY_LOCAL_MACHINE.
+// The vendor's key and the product's key in it, below HKEY_LOCAL_MACHINE.
+inline constexpr const char* kVendorRegistryKey = "Software\\Orlenta Software";
 inline constexpr const char* kProductRegistryKey = "Software\\Orlenta Software\\Vexorin";
 
 class TInstallData {
@@ -76,6 +77,7 @@ class TInstallData {
  private:
   void LoadFromRegistry();
   void DeleteProductKey();
+  void DeleteVendorKeyWhenEmpty();
   std::vector<std::string> IDEsStillHoldingTheSuite() const;
 
   TInstallType fInstallType = itNew;

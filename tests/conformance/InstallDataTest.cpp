@@ -135,6 +135,18 @@ TEST_F(InstallDataTest, SavedSettingsRoundTrip) {
     data.SaveToRegistry();
   }
   EXPECT_FALSE(platform::RegKeyExists(RegRoot::LocalMachine, kProductRegistryKey));
+  // The vendor's key goes with it when nothing else is in it ...
+  EXPECT_FALSE(platform::RegKeyExists(RegRoot::LocalMachine, kVendorRegistryKey));
+  // ... and stays with another product of the vendor in it.
+  SaveInstalled("5.12.3.811 Professional Edition With Sources", "C:\\Vexorin");
+  ide.SetString(RegRoot::LocalMachine, std::string(kVendorRegistryKey) + "\\Other Product", "InstallDir", "C:\\Other");
+  {
+    TInstallData data;
+    data.SetInstalled(false);
+    data.SaveToRegistry();
+  }
+  EXPECT_FALSE(platform::RegKeyExists(RegRoot::LocalMachine, kProductRegistryKey));
+  EXPECT_TRUE(platform::RegKeyExists(RegRoot::LocalMachine, std::string(kVendorRegistryKey) + "\\Other Product"));
   // Without sources the saved mode does not count.
   SaveInstalled("5.12.3.811 Professional Edition With Sources", "C:\\Vexorin");
   ide.SetDWord(RegRoot::LocalMachine, kProductRegistryKey, "CompilationMode", 2);
