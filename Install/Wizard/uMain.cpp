@@ -814,27 +814,7 @@ void TfMain::RunEngine() {
   // other error so that the log of the run is kept and the finish page
   // reports it.
   try {
-    switch (InstallData->InstallType()) {
-      case itUninstall:
-        engine.Uninstall();
-        engine.Remove();
-        engine.Logger().Info("Uninstall completed");
-        return;
-      case itUpdate:
-        engine.Uninstall();
-        engine.Remove();
-        engine.Extract(FForceExtractForAllIDE);
-        engine.Compile();
-        break;
-      case itNew:
-        engine.Extract(FForceExtractForAllIDE);
-        engine.Compile();
-        break;
-      case itMainternance:
-        engine.Compile();
-        break;
-    }
-    engine.Logger().Info("Installation completed");
+    engine.Run(FForceExtractForAllIDE);
   } catch (const std::exception& e) {
     engine.Logger().Error(std::string("The installation stopped: ") + e.what());
   }

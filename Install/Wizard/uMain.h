@@ -137,7 +137,8 @@ class TfMain : public gui::Form {
   void UpdateAllTargetStatus();
   void UpdateIDEPageButtons();
   TTargetOptions* SelectedTarget() const;
-  // The run of the installation type with the engine; the closing message.
+  // The engine's run of the installation type; an error that leaves it is
+  // logged as the run's last line.
   void RunEngine();
   // The log written after a run; a failure is logged and shown.
   void SaveSetupLog();
