@@ -822,13 +822,13 @@ void TfMain::RunEngine() {
 
 void TfMain::SaveSetupLog() {
   FLogWritten = false;
-  if (InstallData->InstallType() == itUninstall) {
-    Label17->SetVisible(false);
-    lSetupLogPath->SetVisible(false);
-    return;
-  }
+  FLogPath.clear();
   try {
-    lSetupLogPath->SetCaption(WriteSetupLog(InstallData->InstallDir(), FBuildLog));
+    // An uninstallation has taken the installation folder away: its log goes
+    // to the temporary folder.
+    FLogPath = InstallData->InstallType() == itUninstall ? WriteUninstallLog(FBuildLog)
+                                                         : WriteSetupLog(InstallData->InstallDir(), FBuildLog);
+    lSetupLogPath->SetCaption(FLogPath);
     FLogWritten = true;
   } catch (const Exception& e) {
     // The run itself is done: the failure is shown as an error of the run.
@@ -892,11 +892,11 @@ void TfMain::wFinishEnterPage() {
   lblOpenSiteDescription->SetVisible(!uninstall);
 }
 
-void TfMain::btnOpenLogFileClick() {
-  platform::ShellOpen(IncludeTrailingPathDelimiter(InstallData->InstallDir()) + "setup.log");
-}
+void TfMain::btnOpenLogFileClick() { platform::ShellOpen(FLogPath); }
 
-void TfMain::btnOpenLogFolderClick() { platform::ShellOpen("explorer.exe", InstallData->InstallDir()); }
+// Quoted: Explorer takes a comma in its parameter for the end of the folder
+// ("C:\Dev, Tools" would open "C:\Dev").
+void TfMain::btnOpenLogFolderClick() { platform::ShellOpen("explorer.exe", "\"" + ExtractFileDir(FLogPath) + "\""); }
 
 void TfMain::btnSumbitAssistClick() { platform::ShellOpen(web::kSupportRequest); }
 

@@ -147,8 +147,10 @@ class TfMain : public gui::Form {
   bool FWasErrors = false;
   bool FCompiled = false;
   bool FForceExtractForAllIDE = false;
-  // Whether setup.log was written for this run.
+  // Whether the log of this run was written, and where: setup.log in the
+  // installation folder, an uninstallation's in the temporary folder.
   bool FLogWritten = false;
+  std::string FLogPath;
   // A line for standard output and for the log of the run, which starts later.
   void Note(const std::string& text);
   bool FUnattended = false;
