@@ -896,7 +896,12 @@ void TfMain::btnOpenLogFileClick() { platform::ShellOpen(FLogPath); }
 
 // Quoted: Explorer takes a comma in its parameter for the end of the folder
 // ("C:\Dev, Tools" would open "C:\Dev").
-void TfMain::btnOpenLogFolderClick() { platform::ShellOpen("explorer.exe", "\"" + ExtractFileDir(FLogPath) + "\""); }
+void TfMain::btnOpenLogFolderClick() {
+  std::string folder = ExtractFileDir(FLogPath);
+  folder.insert(folder.begin(), '"');
+  folder.push_back('"');
+  platform::ShellOpen("explorer.exe", folder);
+}
 
 void TfMain::btnSumbitAssistClick() { platform::ShellOpen(web::kSupportRequest); }
 
