@@ -44,16 +44,18 @@ std::string FormatLogLine(TDateTime ATimeStamp, TLogSeverity ASeverity, const st
   return line;
 }
 
-std::string WriteSetupLog(const std::string& AInstallDir, const std::vector<std::string>& ABuildLog) {
+namespace {
+
+std::string WriteLogFile(const std::string& AFolder, const char* AFileName, const std::vector<std::string>& ABuildLog) {
   uint32_t code = 0;
-  if (!CreateFolder(AInstallDir, code)) {
+  if (!CreateFolder(AFolder, code)) {
     throw EOSError(std::string("Cannot create the folder \"")
-                       .append(AInstallDir)
+                       .append(AFolder)
                        .append("\" for the setup log: ")
                        .append(ErrorReason(code)),
                    code);
   }
-  const std::string path = IncludeTrailingPathDelimiter(AInstallDir) + "setup.log";
+  const std::string path = IncludeTrailingPathDelimiter(AFolder) + AFileName;
   std::string text;
   for (const auto& line : ABuildLog) text.append(line).append("\r\n");
   // In the ANSI code page; a character it lacks is written as its code point
@@ -64,4 +66,14 @@ std::string WriteSetupLog(const std::string& AInstallDir, const std::vector<std:
                    code);
   }
   return path;
+}
+
+}  // namespace
+
+std::string WriteSetupLog(const std::string& AInstallDir, const std::vector<std::string>& ABuildLog) {
+  return WriteLogFile(AInstallDir, "setup.log", ABuildLog);
+}
+
+std::string WriteUninstallLog(const std::vector<std::string>& ABuildLog) {
+  return WriteLogFile(platform::TempDirectory(), kUninstallLogName, ABuildLog);
 }

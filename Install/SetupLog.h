@@ -18,3 +18,11 @@ std::string FormatLogLine(TDateTime ATimeStamp, TLogSeverity ASeverity, const st
 // folder or file and the system's reason when it cannot; the lines are not
 // touched.
 std::string WriteSetupLog(const std::string& AInstallDir, const std::vector<std::string>& ABuildLog);
+
+// The file name of an uninstallation's log, which goes to the temporary folder:
+// the installation folder is gone by the end of the run.
+inline constexpr const char* kUninstallLogName = "VexorinUninstall.log";
+
+// Writes the lines as the uninstallation's log into the temporary folder, in
+// the format and with the errors of WriteSetupLog. Returns the file's full path.
+std::string WriteUninstallLog(const std::vector<std::string>& ABuildLog);

@@ -55,5 +55,5 @@ find "$machine/drive_c/Users/Developer/AppData/Roaming/Microsoft/Windows/Start M
   sed "s|^$machine/drive_c/|  C:/|; s|/|\\\\|g"
 echo "Uninstall entry:"
 "$simwin" show "$machine" 'HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\VxVexorinVCL' \
-  2>/dev/null | sed -n 's/^"\(DisplayName\|UninstallString\)"="\(.*\)"$/  \1: \2/p' | sed 's/\\\\/\\/g'
+  2>/dev/null | sed -n 's/^"\(DisplayName\|UninstallString\)"="\(.*\)"$/  \1: \2/p' | sed 's/\\\(.\)/\1/g'
 exit $status

@@ -93,6 +93,12 @@ class TCompiler {
   // and the levels holding them, stay.
   void DeleteStartMenu();
 
+  // The whole run of InstallData's installation type, with its closing line:
+  // a new installation extracts and compiles; an update first takes the
+  // earlier installation out (Uninstall, Remove); maintenance only compiles;
+  // an uninstallation takes the suite out (Uninstall, Remove). An exception of
+  // a step ends the run and leaves it.
+  void Run(bool AForceExtract);
   // The run frame of a new installation or an update: the log header, the
   // archive, the shortcuts, the uninstall entry and the maintenance copy;
   // records the product as installed. Raises Exception when extraction fails.

@@ -82,6 +82,30 @@ const std::vector<std::string> kFormFileExtensions = {".dfm", ".xfm", ".res", ".
 
 }  // namespace
 
+void TCompiler::Run(bool AForceExtract) {
+  switch (InstallData->InstallType()) {
+    case itUninstall:
+      Uninstall();
+      Remove();
+      FLogger->Info("Uninstall completed");
+      return;
+    case itUpdate:
+      Uninstall();
+      Remove();
+      Extract(AForceExtract);
+      Compile();
+      break;
+    case itNew:
+      Extract(AForceExtract);
+      Compile();
+      break;
+    case itMainternance:
+      Compile();
+      break;
+  }
+  FLogger->Info("Installation completed");
+}
+
 void TCompiler::Extract(bool AForceExtract) {
   FLogger->Info("Installing Vexorin v. " + InstallData->Version().Version());
   FAborted = false;

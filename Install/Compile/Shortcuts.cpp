@@ -86,7 +86,10 @@ void TCompiler::WriteUninstallEntry() {
   key.WriteString("Publisher", "Orlenta Software");
   key.WriteString("URLInfoAbout", web::kVendorHomePage);
   key.WriteString("URLUpdateInfo", web::kVendorHomePage);
-  key.WriteString("UninstallString", uninstaller);
+  // Quoted: Windows starts an unquoted path with blanks by trying each
+  // prefix that ends at a blank ("C:\Program.exe", ...), which any user may
+  // be able to create.
+  key.WriteString("UninstallString", "\"" + uninstaller + "\"");
   key.WriteString("DisplayIcon", uninstaller + ",0");
 }
 

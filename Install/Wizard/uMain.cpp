@@ -814,27 +814,7 @@ void TfMain::RunEngine() {
   // other error so that the log of the run is kept and the finish page
   // reports it.
   try {
-    switch (InstallData->InstallType()) {
-      case itUninstall:
-        engine.Uninstall();
-        engine.Remove();
-        engine.Logger().Info("Uninstall completed");
-        return;
-      case itUpdate:
-        engine.Uninstall();
-        engine.Remove();
-        engine.Extract(FForceExtractForAllIDE);
-        engine.Compile();
-        break;
-      case itNew:
-        engine.Extract(FForceExtractForAllIDE);
-        engine.Compile();
-        break;
-      case itMainternance:
-        engine.Compile();
-        break;
-    }
-    engine.Logger().Info("Installation completed");
+    engine.Run(FForceExtractForAllIDE);
   } catch (const std::exception& e) {
     engine.Logger().Error(std::string("The installation stopped: ") + e.what());
   }
@@ -842,13 +822,13 @@ void TfMain::RunEngine() {
 
 void TfMain::SaveSetupLog() {
   FLogWritten = false;
-  if (InstallData->InstallType() == itUninstall) {
-    Label17->SetVisible(false);
-    lSetupLogPath->SetVisible(false);
-    return;
-  }
+  FLogPath.clear();
   try {
-    lSetupLogPath->SetCaption(WriteSetupLog(InstallData->InstallDir(), FBuildLog));
+    // An uninstallation has taken the installation folder away: its log goes
+    // to the temporary folder.
+    FLogPath = InstallData->InstallType() == itUninstall ? WriteUninstallLog(FBuildLog)
+                                                         : WriteSetupLog(InstallData->InstallDir(), FBuildLog);
+    lSetupLogPath->SetCaption(FLogPath);
     FLogWritten = true;
   } catch (const Exception& e) {
     // The run itself is done: the failure is shown as an error of the run.
@@ -912,11 +892,16 @@ void TfMain::wFinishEnterPage() {
   lblOpenSiteDescription->SetVisible(!uninstall);
 }
 
-void TfMain::btnOpenLogFileClick() {
-  platform::ShellOpen(IncludeTrailingPathDelimiter(InstallData->InstallDir()) + "setup.log");
-}
+void TfMain::btnOpenLogFileClick() { platform::ShellOpen(FLogPath); }
 
-void TfMain::btnOpenLogFolderClick() { platform::ShellOpen("explorer.exe", InstallData->InstallDir()); }
+// Quoted: Explorer takes a comma in its parameter for the end of the folder
+// ("C:\Dev, Tools" would open "C:\Dev").
+void TfMain::btnOpenLogFolderClick() {
+  std::string folder = ExtractFileDir(FLogPath);
+  folder.insert(folder.begin(), '"');
+  folder.push_back('"');
+  platform::ShellOpen("explorer.exe", folder);
+}
 
 void TfMain::btnSumbitAssistClick() { platform::ShellOpen(web::kSupportRequest); }
 

@@ -137,7 +137,8 @@ class TfMain : public gui::Form {
   void UpdateAllTargetStatus();
   void UpdateIDEPageButtons();
   TTargetOptions* SelectedTarget() const;
-  // The run of the installation type with the engine; the closing message.
+  // The engine's run of the installation type; an error that leaves it is
+  // logged as the run's last line.
   void RunEngine();
   // The log written after a run; a failure is logged and shown.
   void SaveSetupLog();
@@ -146,8 +147,10 @@ class TfMain : public gui::Form {
   bool FWasErrors = false;
   bool FCompiled = false;
   bool FForceExtractForAllIDE = false;
-  // Whether setup.log was written for this run.
+  // Whether the log of this run was written, and where: setup.log in the
+  // installation folder, an uninstallation's in the temporary folder.
   bool FLogWritten = false;
+  std::string FLogPath;
   // A line for standard output and for the log of the run, which starts later.
   void Note(const std::string& text);
   bool FUnattended = false;

@@ -76,7 +76,7 @@ class EngineRunTest : public ::testing::Test {
     return data;
   }
 
-  // The engine's calls by installation type; the error message, "" when none.
+  // The engine's run of the installation type; the error message, "" when none.
   // (C++Builder 6 builds without the suite's make-file template, which
   // nothing provides and an update's removal deletes.)
   std::string Run() {
@@ -86,25 +86,7 @@ class EngineRunTest : public ::testing::Test {
     TCompiler& engine = machine.compiler;
     std::string message;
     try {
-      switch (InstallData->InstallType()) {
-        case itNew:
-          engine.Extract(false);
-          engine.Compile();
-          break;
-        case itUpdate:
-          engine.Uninstall();
-          engine.Remove();
-          engine.Extract(false);
-          engine.Compile();
-          break;
-        case itMainternance:
-          engine.Compile();
-          break;
-        case itUninstall:
-          engine.Uninstall();
-          engine.Remove();
-          break;
-      }
+      engine.Run(false);
     } catch (const Exception& e) {
       message = e.Message();
     }
@@ -112,6 +94,21 @@ class EngineRunTest : public ::testing::Test {
     // on win32 that is the test program's, not the package's.
     EXPECT_TRUE(platform::SetCurrentDir(pkg));
     return message;
+  }
+
+  // The run's steps since a mark in the log, by the line that begins each
+  // (one for a step repeated per IDE), and its closing line.
+  std::vector<std::string> Steps(size_t mark) const {
+    const char* const kSteps[] = {"Uninstall from IDEs...", "Delete component files...", "Installing Vexorin v. ",
+                                  "Compiling for:",         "Uninstall from IDE:",       "Installation completed",
+                                  "Uninstall completed",    "The installation stopped"};
+    std::vector<std::string> steps;
+    for (const auto& line : machine.LogSince(mark)) {
+      for (const char* step : kSteps) {
+        if (StrStartsWith(line, step, false) && (steps.empty() || steps.back() != step)) steps.push_back(step);
+      }
+    }
+    return steps;
   }
 
   std::vector<std::string> Errors() const {
@@ -241,6 +238,7 @@ TEST_F(EngineRunTest, UpdateMaintenanceAndUninstallation) {
   Load();
   ASSERT_EQ(Run(), "");
   ASSERT_EQ(Errors(), std::vector<std::string>{});
+  EXPECT_EQ(Steps(0), (std::vector<std::string>{"Installing Vexorin v. ", "Compiling for:", "Installation completed"}));
 
   // An update to a newer package.
   WriteFile(pkg + "\\version", "5.12.4 Professional With Sources\r\n");
@@ -249,6 +247,9 @@ TEST_F(EngineRunTest, UpdateMaintenanceAndUninstallation) {
   size_t mark = machine.Log().size();
   ASSERT_EQ(Run(), "");
   EXPECT_EQ(Errors(), std::vector<std::string>{});
+  EXPECT_EQ(Steps(mark),
+            (std::vector<std::string>{"Uninstall from IDEs...", "Uninstall from IDE:", "Delete component files...",
+                                      "Installing Vexorin v. ", "Compiling for:", "Installation completed"}));
   auto log = machine.LogSince(mark);
   EXPECT_EQ(log.front(), "Uninstall from IDEs...");
   EXPECT_TRUE(Contains(log, "Delete component files..."));
@@ -269,6 +270,7 @@ TEST_F(EngineRunTest, UpdateMaintenanceAndUninstallation) {
   mark = machine.Log().size();
   ASSERT_EQ(Run(), "");
   EXPECT_EQ(Errors(), std::vector<std::string>{});
+  EXPECT_EQ(Steps(mark), (std::vector<std::string>{"Compiling for:", "Uninstall from IDE:", "Installation completed"}));
   log = machine.LogSince(mark);
   EXPECT_TRUE(Contains(log, "Uninstall from IDE:" + machine.Options(kDelphi7).Target().DisplayName()));
   EXPECT_TRUE(Contains(log, "Compiling for:" + machine.Options(kRs12Win32).Target().DisplayName()));
@@ -280,8 +282,11 @@ TEST_F(EngineRunTest, UpdateMaintenanceAndUninstallation) {
   // A full uninstallation.
   data = &Load(atUninstall);
   data->SetInstallType(itUninstall);
+  mark = machine.Log().size();
   ASSERT_EQ(Run(), "");
   EXPECT_EQ(Errors(), std::vector<std::string>{});
+  EXPECT_EQ(Steps(mark), (std::vector<std::string>{"Uninstall from IDEs...", "Uninstall from IDE:",
+                                                   "Delete component files...", "Uninstall completed"}));
   EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kProductRegistryKey));
   EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kUninstallRegistryKey));
   EXPECT_FALSE(platform::DirectoryExists(data->StartFolderSelectedFull()));

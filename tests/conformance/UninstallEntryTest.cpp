@@ -34,7 +34,7 @@ TEST_F(UninstallEntryTest, NamesTheMaintenanceCopy) {
       {"Publisher", "Orlenta Software"},
       {"URLInfoAbout", "https://www.orlenta.com/"},
       {"URLUpdateInfo", "https://www.orlenta.com/"},
-      {"UninstallString", uninstaller},
+      {"UninstallString", "\"" + uninstaller + "\""},
       {"DisplayIcon", uninstaller + ",0"},
   };
   for (const auto& [name, value] : values) {

@@ -37,9 +37,9 @@ if ! wine "$installides" "$(winpath "$tools")" delphi7 bcb6 bds5 bds9 bds23 >"$w
 fi
 
 # A step may wait for a whole run on a busy machine: the timeout only guards against a hang.
-run() { # name, script file
+run() { # name, script file[, program]
   local started=$SECONDS
-  wine "$vxauto" --timeout 300 "$(winpath "$2")" 'C:\Vexorin\setup.exe' >"$work/out" 2>&1 </dev/null
+  wine "$vxauto" --timeout 300 "$(winpath "$2")" "${3:-C:\Vexorin\setup.exe}" >"$work/out" 2>&1 </dev/null
   local rc=$?
   if [ $rc -eq 0 ]; then
     ok "$1 clicked through ($((SECONDS - started)) s)"
@@ -57,6 +57,8 @@ done
 check "Delphi 7 knows the design-time package" "$(reg64 'HKCU\Software\Borland\Delphi\7.0\Known Packages')" \
   "vxVexorinDsgnD7.bpl"
 check "the uninstall entry is there" "$(reg32 "$uninstall_key")" "5.12.3.811 Professional Edition With Sources"
+check "the uninstall entry names the maintenance copy quoted" "$(reg32 "$uninstall_key")" \
+  'UninstallString    REG_SZ    "C:\Program Files (x86)\Orlentix\Vexorin\Uninstall\setup.exe"'
 if grep -q 'Info\]Installation completed' "$install_dir/setup.log" 2>/dev/null; then ok "setup.log of the run"; else
   fail "setup.log of the run"; fi
 
@@ -71,7 +73,13 @@ check_not "maintenance took Delphi 7 out" "$state" "Delphi 7.0"
 check_not "Delphi 7 no longer knows the package" "$(reg64 'HKCU\Software\Borland\Delphi\7.0\Known Packages')" \
   "vxVexorin"
 
-run "uninstallation" "$examples/uninstall.txt"
+# The uninstallation as Windows starts it: the program the entry names, its quotes taken off.
+uninstaller=$(reg32 "$uninstall_key" | sed -n 's/^ *UninstallString *REG_SZ *"\(.*\)"$/\1/p')
+temp_dir=$(winepath -u "$(wine cmd /c 'echo %TEMP%' 2>/dev/null </dev/null | tr -d '\r')")
+rm -f "$temp_dir/VexorinUninstall.log"
+run "uninstallation" "$examples/uninstall.txt" "$uninstaller"
+if grep -q 'Info\]Uninstall completed' "$temp_dir/VexorinUninstall.log" 2>/dev/null; then
+  ok "the uninstallation's log is in the temporary folder"; else fail "the uninstallation's log is in the temporary folder"; fi
 check_not "the product key is gone" "$(reg32 "$product")" "InstalledVersion"
 check_not "the uninstall entry is gone" "$(reg32 "$uninstall_key")" "DisplayName"
 check_not "RAD Studio 12 no longer knows the package" \

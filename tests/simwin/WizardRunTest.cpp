@@ -4,12 +4,16 @@
 // run the engine gives up, and the failures of the scripts themselves.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "ProgramRun.h"
 
 namespace {
 
 using namespace programrun;
 using WizardRunTest = ProgramRunTest;
+
+constexpr const char* kTempDir = "/drive_c/Users/Developer/AppData/Local/Temp";
 
 // A new installation from the welcome page to the configuration page, all as offered.
 const char* const kToConfiguration = R"s(click "Next >"
@@ -115,7 +119,8 @@ TEST_F(WizardRunTest, NewInstallationUpdateMaintenanceAndUninstallation) {
   EXPECT_TRUE(Has(product, "; sub-key: C++Builder 6.0 (Enterprise)\n"));
   EXPECT_FALSE(Has(Show(kDelphi7Packages), "vxVexorin"));
 
-  // The full uninstallation: no log, the feedback question, nothing left.
+  // The full uninstallation: the feedback question, nothing left, its log in
+  // the temporary folder, as the installation folder is gone.
   std::filesystem::remove(machine + kInstallDir + "/setup.log");
   const std::string uninstall = ReadHost(kExamples + "/uninstall.txt");
   ASSERT_TRUE(Has(uninstall, "answer \"No\"\n"));
@@ -127,9 +132,13 @@ TEST_F(WizardRunTest, NewInstallationUpdateMaintenanceAndUninstallation) {
                   "=== message box \"Vexorin Installer\"\n  Thank you for evaluation of Vexorin VCL "
                   "Edition!\n"));
   EXPECT_TRUE(Has(run.output, "  label: Vexorin component is now completely uninstalled from your computer\n"));
-  EXPECT_FALSE(Has(run.output, "Setup Log was saved at"));
+  EXPECT_TRUE(Has(run.output,
+                  "  label: Setup Log was saved at\n"
+                  "  label: C:\\Users\\Developer\\AppData\\Local\\Temp\\VexorinUninstall.log\n"))
+      << run.output;
+  EXPECT_TRUE(Has(ReadHost(machine + kTempDir + "/VexorinUninstall.log"), ", Info]Uninstall completed\r\n"));
   EXPECT_FALSE(Has(run.output, "Open the Vexorin Knowledge Book"));
-  EXPECT_FALSE(Exists(std::string(kInstallDir) + "/setup.log"));
+  EXPECT_FALSE(Exists(kInstallDir));
   EXPECT_TRUE(Has(Show(kProductKey), "no key")) << Show(kProductKey);
   EXPECT_FALSE(Has(Show(kUninstallKey), "DisplayName"));
   EXPECT_FALSE(Has(Show("HKEY_CURRENT_USER\\Software\\Embarcadero\\BDS\\23.0\\Known Packages"), "vxVexorin"));
@@ -162,6 +171,80 @@ TEST_F(WizardRunTest, AFailingCompilerIsReportedOnTheFinishPage) {
   EXPECT_TRUE(Has(SetupLog(), ", Error]Error compiling package: vxVexorinD7.dpk\r\n"));
   // RAD Studio 12 got the suite all the same.
   EXPECT_TRUE(Has(Show(kProductKey), "; sub-key: Embarcadero RAD Studio 12 Win32 (Enterprise)\n"));
+}
+
+// The log buttons of the finish page open the run's log and its folder, the
+// folder quoted for Explorer, which ends a parameter at a comma. An
+// uninstallation, started from the uninstall entry as Windows starts it,
+// writes its log into the temporary folder: the installation folder is gone.
+TEST_F(WizardRunTest, TheLogButtonsOpenTheLogOfTheRunAlsoAfterAnUninstallation) {
+  MakeMachine("delphi7");
+  std::filesystem::copy_file("/bin/false", machine + "/drive_c/Program Files (x86)/Borland/Delphi7/Bin/dcc32.exe",
+                             std::filesystem::copy_options::overwrite_existing);
+  auto run = Run(R"s(click "Next >"
+check "Yes, I accept this agreement"
+click "Next >"
+expect "Destination Folder"
+type "Destination folder:" "C:\Dev, Tools\Vexorin"
+click "Next >"
+click "Next >"
+click "Next >"
+click "Next >"
+expect "Configuration"
+click "Next >"
+expect "Compiling and Installing Packages"
+click "Next >"
+expect "Installation completed"
+click "Open the log file"
+click "Open the containing folder"
+uncheck "Open the Vexorin Knowledge Book"
+click "Finish"
+)s");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(Has(run.output, "  label: C:\\Dev, Tools\\Vexorin\\setup.log\n")) << run.output;
+  EXPECT_TRUE(Has(ReadHost(machine + "/shell.log"),
+                  "open\tC:\\Dev, Tools\\Vexorin\\setup.log\n"
+                  "open\texplorer.exe\t\"C:\\Dev, Tools\\Vexorin\"\n"))
+      << ReadHost(machine + "/shell.log");
+
+  // The entry names the maintenance copy quoted: unquoted, Windows would
+  // first try to start "C:\Dev,.exe".
+  const std::string entry = Show(kUninstallKey);
+  const std::string quoted = "\"UninstallString\"=\"\\\"C:\\\\Dev, Tools\\\\Vexorin\\\\Uninstall\\\\setup.exe\\\"\"\n";
+  ASSERT_TRUE(Has(entry, quoted)) << entry;
+  const std::string commandLine = "\"C:\\Dev, Tools\\Vexorin\\Uninstall\\setup.exe\"";
+
+  // An uninstallation with an error: the entry cannot be deleted.
+  std::filesystem::remove(machine + "/shell.log");
+  std::ofstream(machine + "/machine.ini", std::ios::app) << "\n[faults]\nregistry-deny-write=" << kUninstallKey << "\n";
+  WriteHost(root + "/script.txt", R"s(expect "Vexorin maintenance"
+choose "Uninstall Vexorin"
+click "Next >"
+expect "Begin uninstall"
+click "Next >"
+expect "Compiling and Installing Packages"
+click "Next >"
+answer "No"
+expect "Installation completed"
+click "Open the log file"
+click "Open the containing folder"
+click "Finish"
+)s");
+  run = RunCommand("VEXORIN_SETUP_SCRIPT=" + root + "/script.txt " + kSimwin + " run " + machine + " -- '" +
+                   commandLine + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(Has(run.output,
+                  "  label: An error occurred during the installation of the component. (red) (bold)\n"
+                  "  label: Setup Log was saved at\n"
+                  "  label: C:\\Users\\Developer\\AppData\\Local\\Temp\\VexorinUninstall.log\n"
+                  "  label: You can review it for errors or send it to Orlenta Software for investigation.\n"
+                  "  button: Open the log file\n"
+                  "  button: Open the containing folder\n"))
+      << run.output;
+  EXPECT_TRUE(Has(ReadHost(machine + kTempDir + "/VexorinUninstall.log"), ", Error]Cannot delete the uninstall entry"));
+  EXPECT_EQ(ReadHost(machine + "/shell.log"),
+            "open\tC:\\Users\\Developer\\AppData\\Local\\Temp\\VexorinUninstall.log\n"
+            "open\texplorer.exe\t\"C:\\Users\\Developer\\AppData\\Local\\Temp\"\n");
 }
 
 // Under the output pane the bar fills IDE by IDE, package by package: the
