@@ -67,6 +67,43 @@ gui::WizardPage* AddPage(gui::Wizard* wizard, const std::string& name, const std
   return page;
 }
 
+// When a page belongs to a run.
+enum class Shown {
+  Never,
+  Always,
+  WithSources,   // the package has sources
+  WithInstalls,  // an IDE is to be installed
+};
+
+// The pages that each installation type shows, one row per type, the
+// columns in the wizard's page order. A page that a run does not show is
+// disabled, and the wizard passes over it.
+constexpr size_t kPageCount = 12;
+struct PageFlow {
+  TInstallType type;
+  Shown pages[kPageCount];
+};
+constexpr Shown N = Shown::Never;
+constexpr Shown Y = Shown::Always;
+constexpr Shown S = Shown::WithSources;
+constexpr Shown I = Shown::WithInstalls;
+// clang-format off
+constexpr PageFlow kPageFlows[] = {
+    //               Welcome Update Maint. Licence Dest. Folder Mode IDEs Config Confirm Compile Finish
+    {itNew,          {Y,     N,     N,     Y,      Y,    Y,     S,   Y,   I,     N,      Y,      Y}},
+    {itUpdate,       {N,     Y,     N,     Y,      N,    N,     S,   Y,   I,     Y,      Y,      Y}},
+    {itMainternance, {N,     N,     Y,     N,      N,    N,     S,   Y,   I,     N,      Y,      Y}},
+    {itUninstall,    {N,     N,     Y,     N,      N,    N,     N,   N,   N,     Y,      Y,      Y}},
+};
+// clang-format on
+
+const PageFlow& PageFlowOf(TInstallType type) {
+  for (const PageFlow& flow : kPageFlows) {
+    if (flow.type == type) return flow;
+  }
+  throw Exception("No page flow for installation type " + std::to_string(static_cast<int>(type)));
+}
+
 // The welcome pages: the picture on the left, Next and Cancel.
 void MakeWelcome(gui::WizardPage* page) {
   page->SetWelcome(true);
@@ -343,34 +380,11 @@ void TfMain::CreateRunPages() {
 
 void TfMain::InitInstaller() {
   TInstallData& data = *InstallData;
-  switch (data.InstallType()) {
-    case itNew:
-      lInstall->SetCaption(Format(lInstall->Caption(), {data.Version().Version()}));
-      wUpdatePage->SetPageEnabled(false);
-      wMainternance->SetPageEnabled(false);
-      wFolder->SetPageEnabled(true);
-      wCompilationMode->SetPageEnabled(data.WithSources());
-      wUninstall->SetPageEnabled(false);
-      break;
-    case itUpdate:
-      wInstallPage->SetPageEnabled(false);
-      wMainternance->SetPageEnabled(false);
-      wFolder->SetPageEnabled(false);
-      wDestinationPage->SetPageEnabled(false);
-      wCompilationMode->SetPageEnabled(data.WithSources());
-      wUpdatePage->SetSubtitle(Format(
-          wUpdatePage->Subtitle(),
-          {data.InstalledVersion() != nullptr ? data.InstalledVersion()->Version() : "", data.Version().Version()}));
-      break;
-    case itMainternance:
-    case itUninstall:
-      wInstallPage->SetPageEnabled(false);
-      wUpdatePage->SetPageEnabled(false);
-      wLicensePage->SetPageEnabled(false);
-      wFolder->SetPageEnabled(false);
-      wDestinationPage->SetPageEnabled(false);
-      wCompilationMode->SetPageEnabled(data.WithSources());
-      break;
+  if (data.InstallType() == itNew) lInstall->SetCaption(Format(lInstall->Caption(), {data.Version().Version()}));
+  if (data.InstallType() == itUpdate) {
+    wUpdatePage->SetSubtitle(Format(
+        wUpdatePage->Subtitle(),
+        {data.InstalledVersion() != nullptr ? data.InstalledVersion()->Version() : "", data.Version().Version()}));
   }
   deDestination->EditDirectory->SetText(data.InstallDir());
   deDemosDestination->EditDirectory->SetText(data.DemoDir());
@@ -395,10 +409,7 @@ void TfMain::InitInstaller() {
   }
   // Maintenance opens with "Add or Remove IDE installations" chosen, the
   // choice that changes nothing by itself; the pages then follow it.
-  if (data.InstallType() == itMainternance) {
-    rbMainternance->SetChecked(true);
-    UpdateIDEPageButtons();
-  }
+  if (data.InstallType() == itMainternance) rbMainternance->SetChecked(true);
   Wizard->Start();
 }
 
@@ -410,24 +421,40 @@ void TfMain::cbAgreeClick() { wLicensePage->SetButtonEnabled(WizardButton::Next,
 
 void TfMain::rbMainternanceClick() {
   TInstallData& data = *InstallData;
-  if (rbMainternance->Checked()) {
-    data.SetInstallType(itMainternance);
-    wIDEPage->SetPageEnabled(true);
-    wConfigPage->SetPageEnabled(true);
-    wUninstall->SetPageEnabled(false);
-    cbVisitWeb->SetVisible(true);
-    lblOpenSiteDescription->SetVisible(true);
-    cbVisitWeb->SetStateQuietly(data.VisitWeb() ? gui::CheckState::Checked : gui::CheckState::Unchecked);
-    wCompilationMode->SetPageEnabled(data.WithSources());
-  } else {
-    data.SetInstallType(itUninstall);
-    wIDEPage->SetPageEnabled(false);
-    wConfigPage->SetPageEnabled(false);
-    wUninstall->SetPageEnabled(true);
-    cbVisitWeb->SetVisible(false);
-    lblOpenSiteDescription->SetVisible(false);
-    cbVisitWeb->SetStateQuietly(gui::CheckState::Unchecked);
-    wCompilationMode->SetPageEnabled(false);
+  const bool maintenance = rbMainternance->Checked();
+  data.SetInstallType(maintenance ? itMainternance : itUninstall);
+  cbVisitWeb->SetVisible(maintenance);
+  lblOpenSiteDescription->SetVisible(maintenance);
+  // Quietly, so that fVisitWeb keeps its value when the uninstallation clears the box.
+  cbVisitWeb->SetStateQuietly(maintenance && data.VisitWeb() ? gui::CheckState::Checked : gui::CheckState::Unchecked);
+  UpdatePages();
+}
+
+// ---- The pages of each run
+
+void TfMain::UpdatePages() {
+  const TInstallData& data = *InstallData;
+  gui::WizardPage* const pages[] = {wInstallPage,     wUpdatePage, wMainternance,    wLicensePage,
+                                    wDestinationPage, wFolder,     wCompilationMode, wIDEPage,
+                                    wConfigPage,      wUninstall,  wCompile,         wFinish};
+  static_assert(sizeof(pages) / sizeof(pages[0]) == kPageCount);
+  const PageFlow& flow = PageFlowOf(data.InstallType());
+  for (size_t i = 0; i < std::size(pages); ++i) {
+    bool enabled = false;
+    switch (flow.pages[i]) {
+      case Shown::Never:
+        break;
+      case Shown::Always:
+        enabled = true;
+        break;
+      case Shown::WithSources:
+        enabled = data.WithSources();
+        break;
+      case Shown::WithInstalls:
+        enabled = data.TargetOptions().InstallCount() > 0;
+        break;
+    }
+    pages[i]->SetPageEnabled(enabled);
   }
 }
 
@@ -621,7 +648,7 @@ void TfMain::UpdateAllTargetStatus() {
 void TfMain::UpdateIDEPageButtons() {
   const TTargetOptionsList& targets = InstallData->TargetOptions();
   wIDEPage->SetButtonEnabled(WizardButton::Next, targets.HaveChanges() || InstallData->InstallType() == itNew);
-  wConfigPage->SetPageEnabled(targets.InstallCount() > 0);
+  UpdatePages();
 }
 
 void TfMain::IDECheckBoxClick(gui::CheckBox* Sender) {

@@ -132,6 +132,8 @@ class TfMain : public gui::Form {
   void CreateSimplePages();
   void CreateTargetPages();
   void CreateRunPages();
+  // Enables the pages that the installation type shows, as the IDEs' actions stand.
+  void UpdatePages();
   void BuildIDECheckBoxes();
   void UpdateTargetStatus(TTargetOptions& Options, gui::CheckBox& CheckBox, gui::Label& StatusLabel);
   void UpdateAllTargetStatus();

@@ -184,10 +184,32 @@ TEST_F(WizardTest, NewInstallationLeadsThroughEveryPage) {
            expect "Select program folder")");
 }
 
+// Without sources no run shows the compilation-mode page: the IDE page follows
+// the page before it.
 TEST_F(WizardTest, WithoutSourcesTheCompilationModePageIsSkipped) {
   machine->Install("delphi7");
-  Open();
-  NextUntil("Choose IDE Targets");
+  struct Case {
+    const char* what;
+    const char* installed;  // the version recorded as installed, or none
+    const char* before;     // the page before the IDE page
+  };
+  const Case cases[] = {
+      {"new", "", "Select program folder"},
+      {"update", "5.12.2.700 Professional Edition With Sources", "License agreement"},
+      {"maintenance", "5.12.3.811 Professional Edition With Sources", "Vexorin maintenance"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::RegDeleteKeyTree(platform::RegRoot::LocalMachine, kProductRegistryKey);
+    if (*c.installed != '\0') RecordInstallation(c.installed, {kDelphi7});
+    Open();
+    NextUntil(c.before);
+    if (form->Wizard->ActivePage() == form->wLicensePage) Steps("check \"Yes, I accept this agreement\"");
+    Steps(R"(click "Next >"
+             expect "Choose IDE Targets")");
+    form.reset();
+    InstallData.reset();
+  }
 }
 
 TEST_F(WizardTest, UpdateWelcomesWithBothVersionsAndConfirmsTheUpdate) {
@@ -248,14 +270,39 @@ TEST_F(WizardTest, MaintenanceChoiceSwitchesBetweenTheTwoRuns) {
            choose "Add or Remove IDE installations")");
   EXPECT_EQ(InstallData->InstallType(), itMainternance);
   EXPECT_TRUE(form->wIDEPage->PageEnabled());
-  EXPECT_TRUE(form->wConfigPage->PageEnabled());
   EXPECT_FALSE(form->wUninstall->PageEnabled());
   EXPECT_TRUE(form->wCompilationMode->PageEnabled());
   EXPECT_TRUE(form->cbVisitWeb->Visible());
-  Steps(R"(click "Next >"
+  // The configuration page follows the IDEs' actions: Delphi 7 does nothing yet.
+  EXPECT_FALSE(form->wConfigPage->PageEnabled());
+
+  // Delphi 7 to lose the suite, then the choice to the uninstallation and
+  // back: still nothing to configure.
+  Steps(R"s(click "Next >"
            expect "Select compilation mode"
            click "Next >"
-           expect "Choose IDE Targets")");
+           expect "Choose IDE Targets"
+           click "Delphi 7.0 (Enterprise)"
+           click "Delphi 7.0 (Enterprise)"
+           click "< Back"
+           click "< Back"
+           expect "Vexorin maintenance"
+           choose "Uninstall Vexorin"
+           choose "Add or Remove IDE installations")s");
+  EXPECT_EQ(OptionsOf(*InstallData, kDelphi7).Action(), atUninstall);
+  EXPECT_FALSE(form->wConfigPage->PageEnabled());
+  // Reinstalled, it has its options.
+  Steps(R"s(click "Next >"
+           click "Next >"
+           expect "Choose IDE Targets"
+           click "Delphi 7.0 (Enterprise)"
+           click "Delphi 7.0 (Enterprise)"
+           expect "Choose IDE Targets"
+           click "Next >"
+           expect "Configuration")s");
+  EXPECT_EQ(OptionsOf(*InstallData, kDelphi7).Action(), atInstall);
+  ASSERT_EQ(form->cTarget->Items().size(), 1u);
+  EXPECT_EQ(form->cTarget->Items()[0].text, kDelphi7);
 }
 
 // The action word of each installation type and box state, and the action it sets.
