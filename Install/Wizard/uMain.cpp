@@ -104,6 +104,11 @@ const PageFlow& PageFlowOf(TInstallType type) {
   throw Exception("No page flow for installation type " + std::to_string(static_cast<int>(type)));
 }
 
+// An IDE from version 10 on in a Turbo edition, without the command-line compiler.
+bool LacksTurboCompiler(TTargetOptions& options) {
+  return options.Target().Version() >= 10 && options.IsTurbo() && !options.HaveDCCCompiler();
+}
+
 // The welcome pages: the picture on the left, Next and Cancel.
 void MakeWelcome(gui::WizardPage* page) {
   page->SetWelcome(true);
@@ -545,7 +550,8 @@ void TfMain::BuildIDECheckBoxes() {
                       scrollIDE->Bounds().width - 70, 30);
     status->SetWordWrap(true);
     status->SetData(box);
-    UpdateTargetStatus(options, *box, *status);
+    FIdeRows.push_back({&options, box, status, box->Checked()});
+    UpdateTargetStatus(FIdeRows.back());
   }
   auto* extractAll = scrollIDE->Add<gui::CheckBox>("Extract packages for all supported IDE");
   extractAll->SetBounds(30, y, scrollIDE->Bounds().width - 50, 17);
@@ -553,7 +559,10 @@ void TfMain::BuildIDECheckBoxes() {
   scrollIDE->SetScrollRange(y + kRowStep);
 }
 
-void TfMain::UpdateTargetStatus(TTargetOptions& Options, gui::CheckBox& CheckBox, gui::Label& StatusLabel) {
+void TfMain::UpdateTargetStatus(IdeRow& Row) {
+  TTargetOptions& Options = *Row.options;
+  gui::CheckBox& CheckBox = *Row.box;
+  gui::Label& StatusLabel = *Row.status;
   const TInstallData& data = Options.InstallData();
   const TCompileTarget& target = Options.Target();
   std::string refusal;
@@ -597,8 +606,13 @@ void TfMain::UpdateTargetStatus(TTargetOptions& Options, gui::CheckBox& CheckBox
   }
 
   if (!refusal.empty()) {
-    CheckBox.SetChecked(false);
+    // A refused IDE does nothing: its box shows the state that means so
+    // (grayed for an IDE with the suite in maintenance, else unchecked), set
+    // quietly, since the click handler would take the suite out of an IDE
+    // that has it. Only a user's click on a row that is not refused does that.
+    CheckBox.SetStateQuietly(CheckBox.AllowGrayed() ? gui::CheckState::Grayed : gui::CheckState::Unchecked);
     CheckBox.SetEnabled(false);
+    Options.SetAction(atDoNothing);
     StatusLabel.SetCaption(refusal);
     StatusLabel.SetFontColor(gui::kRed);
     return;
@@ -606,6 +620,7 @@ void TfMain::UpdateTargetStatus(TTargetOptions& Options, gui::CheckBox& CheckBox
 
   CheckBox.SetEnabled(true);
   const bool checked = CheckBox.State() == gui::CheckState::Checked;
+  Row.toInstall = checked;
   std::string word;
   switch (data.InstallType()) {
     case itNew:
@@ -638,11 +653,7 @@ void TfMain::UpdateTargetStatus(TTargetOptions& Options, gui::CheckBox& CheckBox
 }
 
 void TfMain::UpdateAllTargetStatus() {
-  for (const auto& child : scrollIDE->Children()) {
-    if (child->GetKind() != gui::Kind::Label || child->Data() == nullptr) continue;
-    auto* box = static_cast<gui::CheckBox*>(child->Data());
-    UpdateTargetStatus(*static_cast<TTargetOptions*>(box->Data()), *box, *static_cast<gui::Label*>(child.get()));
-  }
+  for (IdeRow& row : FIdeRows) UpdateTargetStatus(row);
 }
 
 void TfMain::UpdateIDEPageButtons() {
@@ -670,18 +681,21 @@ void TfMain::IDECheckBoxClick(gui::CheckBox* Sender) {
 
 void TfMain::ForceExtractIDEClick(gui::CheckBox* Sender) { FForceExtractForAllIDE = Sender->Checked(); }
 
-void TfMain::wIDEPagePage() { UpdateAllTargetStatus(); }
+void TfMain::wIDEPagePage() {
+  // A refusal that came or went with the compilation mode changes actions.
+  UpdateAllTargetStatus();
+  UpdateIDEPageButtons();
+}
 
-void TfMain::wIDEPageNextButtonClick(bool& Stop) {
-  TTargetOptionsList& targets = InstallData->TargetOptions();
+bool TfMain::AskForMissingCompilers() {
   bool exitChosen = false;
-  for (int i = 0; i < targets.Count(); ++i) {
-    TTargetOptions& options = *targets.Items(i);
-    if (options.Action() == atDoNothing || options.Target().Version() < 10 || !options.IsTurbo() ||
-        options.HaveDCCCompiler())
+  // In list order, as the IDEs were discovered.
+  for (auto row = FIdeRows.rbegin(); row != FIdeRows.rend(); ++row) {
+    TTargetOptions& options = *row->options;
+    // Only an IDE that was to be installed and is refused for this reason alone.
+    if (!row->toInstall || !options.LoadError().empty() || !options.IsSupportDB() || !LacksTurboCompiler(options))
       continue;
     if (FUnattended) {
-      options.SetAction(atDoNothing);
       Note(options.Target().DisplayName() +
            " has no command-line compiler: the unattended run goes on without this IDE.");
       continue;
@@ -691,14 +705,22 @@ void TfMain::wIDEPageNextButtonClick(bool& Stop) {
       dialog.lblWarning->SetCaption(Format(dialog.lblWarning->Caption(), {options.Target().DisplayName()}));
       const gui::ModalResult result = dialog.ShowModal();
       if (result == gui::ModalResult::Retry) {
-        if (options.HaveDCCCompiler()) break;
-        continue;
+        if (!options.HaveDCCCompiler()) continue;
+        // The compiler is there now: the row is no longer refused and is chosen again.
+        UpdateTargetStatus(*row);
+        row->box->SetState(gui::CheckState::Checked);
+        break;
       }
       if (result != gui::ModalResult::Ignore) exitChosen = true;
       break;
     }
   }
-  if (exitChosen) {
+  return exitChosen;
+}
+
+void TfMain::wIDEPageNextButtonClick(bool& Stop) {
+  TTargetOptionsList& targets = InstallData->TargetOptions();
+  if (AskForMissingCompilers()) {
     // The window closes; the wizard does not go on to another page.
     Stop = true;
     Close();
@@ -976,9 +998,10 @@ void TfMain::RunUnattended() {
       Note(std::string("The licence agreement is accepted by ") + option + ".");
     }
     if (page == wIDEPage && installEverywhere) {
-      for (const auto& child : scrollIDE->Children()) {
-        if (child->GetKind() != gui::Kind::CheckBox || child->Data() == nullptr || !child->Enabled()) continue;
-        static_cast<gui::CheckBox*>(child.get())->SetState(gui::CheckState::Checked);
+      // Every IDE is to be installed; a refused one stays as it is, doing nothing.
+      for (IdeRow& row : FIdeRows) row.toInstall = true;
+      for (IdeRow& row : FIdeRows) {
+        if (row.box->Enabled()) row.box->SetState(gui::CheckState::Checked);
       }
     }
     if (!page->ButtonVisible(WizardButton::Next) || !page->ButtonEnabled(WizardButton::Next)) break;
