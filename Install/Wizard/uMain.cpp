@@ -381,6 +381,34 @@ void TfMain::CreateRunPages() {
   wFinish->OnFinishButtonClick = [this](bool& Stop) { wFinishFinishButtonClick(Stop); };
 }
 
+// ---- The pages of each run
+
+void TfMain::UpdatePages() {
+  const TInstallData& data = *InstallData;
+  gui::WizardPage* const pages[] = {wInstallPage,     wUpdatePage, wMainternance,    wLicensePage,
+                                    wDestinationPage, wFolder,     wCompilationMode, wIDEPage,
+                                    wConfigPage,      wUninstall,  wCompile,         wFinish};
+  static_assert(sizeof(pages) / sizeof(pages[0]) == kPageCount);
+  const PageFlow& flow = PageFlowOf(data.InstallType());
+  for (size_t i = 0; i < std::size(pages); ++i) {
+    bool enabled = false;
+    switch (flow.pages[i]) {
+      case Shown::Never:
+        break;
+      case Shown::Always:
+        enabled = true;
+        break;
+      case Shown::WithSources:
+        enabled = data.WithSources();
+        break;
+      case Shown::WithInstalls:
+        enabled = data.TargetOptions().InstallCount() > 0;
+        break;
+    }
+    pages[i]->SetPageEnabled(enabled);
+  }
+}
+
 // ---- Setting up
 
 void TfMain::InitInstaller() {
@@ -394,6 +422,7 @@ void TfMain::InitInstaller() {
   deDestination->EditDirectory->SetText(data.InstallDir());
   deDemosDestination->EditDirectory->SetText(data.DemoDir());
   BuildIDECheckBoxes();
+  // The IDE page's Next and the pages of the run, as the IDEs' actions stand.
   UpdateIDEPageButtons();
   eFolder->SetText(data.StartFolderSelected());
   lFolders->SetItems(data.StartProgramFoldersList());
@@ -433,34 +462,6 @@ void TfMain::rbMainternanceClick() {
   // Quietly, so that fVisitWeb keeps its value when the uninstallation clears the box.
   cbVisitWeb->SetStateQuietly(maintenance && data.VisitWeb() ? gui::CheckState::Checked : gui::CheckState::Unchecked);
   UpdatePages();
-}
-
-// ---- The pages of each run
-
-void TfMain::UpdatePages() {
-  const TInstallData& data = *InstallData;
-  gui::WizardPage* const pages[] = {wInstallPage,     wUpdatePage, wMainternance,    wLicensePage,
-                                    wDestinationPage, wFolder,     wCompilationMode, wIDEPage,
-                                    wConfigPage,      wUninstall,  wCompile,         wFinish};
-  static_assert(sizeof(pages) / sizeof(pages[0]) == kPageCount);
-  const PageFlow& flow = PageFlowOf(data.InstallType());
-  for (size_t i = 0; i < std::size(pages); ++i) {
-    bool enabled = false;
-    switch (flow.pages[i]) {
-      case Shown::Never:
-        break;
-      case Shown::Always:
-        enabled = true;
-        break;
-      case Shown::WithSources:
-        enabled = data.WithSources();
-        break;
-      case Shown::WithInstalls:
-        enabled = data.TargetOptions().InstallCount() > 0;
-        break;
-    }
-    pages[i]->SetPageEnabled(enabled);
-  }
 }
 
 void TfMain::lMainternanceLabelClick(gui::RadioButton* radio) {
