@@ -614,6 +614,11 @@ TEST_F(WizardTest, ARetryThatFindsTheCompilerChoosesTheRowAgain) {
   EXPECT_EQ(OptionsOf(*InstallData, turboName).Action(), atDoNothing);
   // The compiler arrives while the dialog is shown the second time.
   const std::string dcc32 = OptionsOf(*InstallData, turboName).Target().Dcc32();
+  // The fixture does not know the file; on win32 its IDE folders would stay.
+  struct RemoveCompiler {
+    std::string path;
+    ~RemoveCompiler() { platform::RemoveFile(path); }
+  } removeCompiler{dcc32};
   int dialogs = 0;
   onShown = [&](const std::string& line) {
     if (line == "=== dialog \"Warning\"" && ++dialogs == 2) {
