@@ -84,6 +84,14 @@ click \"Finish\""
   printf '5.12.4.900 Professional With Sources\r\n' >"$pkg/version"
   shoot 3-update "$(cat "$root/examples/update.txt")"
   shoot 4-maintenance "$(cat "$root/examples/maintenance.txt")"
+  # Maintenance in a mode that no IDE has: every row refused, doing nothing.
+  shoot 4-refused 'expect "Vexorin maintenance"
+click "Next >"
+expect "Select compilation mode"
+choose "Compile Vexorin using TMS Unicode Controls"
+click "Next >"
+expect "Choose IDE Targets"
+click "Cancel"'
   shoot 5-uninstall "$(cat "$root/examples/uninstall.txt")"
 }
 run_all

@@ -67,6 +67,48 @@ gui::WizardPage* AddPage(gui::Wizard* wizard, const std::string& name, const std
   return page;
 }
 
+// When a page belongs to a run.
+enum class Shown {
+  Never,
+  Always,
+  WithSources,   // the package has sources
+  WithInstalls,  // an IDE is to be installed
+};
+
+// The pages that each installation type shows, one row per type, the
+// columns in the wizard's page order. A page that a run does not show is
+// disabled, and the wizard passes over it.
+constexpr size_t kPageCount = 12;
+struct PageFlow {
+  TInstallType type;
+  Shown pages[kPageCount];
+};
+constexpr Shown N = Shown::Never;
+constexpr Shown Y = Shown::Always;
+constexpr Shown S = Shown::WithSources;
+constexpr Shown I = Shown::WithInstalls;
+// clang-format off
+constexpr PageFlow kPageFlows[] = {
+    //               Welcome Update Maint. Licence Dest. Folder Mode IDEs Config Confirm Compile Finish
+    {itNew,          {Y,     N,     N,     Y,      Y,    Y,     S,   Y,   I,     N,      Y,      Y}},
+    {itUpdate,       {N,     Y,     N,     Y,      N,    N,     S,   Y,   I,     Y,      Y,      Y}},
+    {itMainternance, {N,     N,     Y,     N,      N,    N,     S,   Y,   I,     N,      Y,      Y}},
+    {itUninstall,    {N,     N,     Y,     N,      N,    N,     N,   N,   N,     Y,      Y,      Y}},
+};
+// clang-format on
+
+const PageFlow& PageFlowOf(TInstallType type) {
+  for (const PageFlow& flow : kPageFlows) {
+    if (flow.type == type) return flow;
+  }
+  throw Exception("No page flow for installation type " + std::to_string(static_cast<int>(type)));
+}
+
+// An IDE from version 10 on in a Turbo edition, without the command-line compiler.
+bool LacksTurboCompiler(TTargetOptions& options) {
+  return options.Target().Version() >= 10 && options.IsTurbo() && !options.HaveDCCCompiler();
+}
+
 // The welcome pages: the picture on the left, Next and Cancel.
 void MakeWelcome(gui::WizardPage* page) {
   page->SetWelcome(true);
@@ -339,42 +381,48 @@ void TfMain::CreateRunPages() {
   wFinish->OnFinishButtonClick = [this](bool& Stop) { wFinishFinishButtonClick(Stop); };
 }
 
+// ---- The pages of each run
+
+void TfMain::UpdatePages() {
+  const TInstallData& data = *InstallData;
+  gui::WizardPage* const pages[] = {wInstallPage,     wUpdatePage, wMainternance,    wLicensePage,
+                                    wDestinationPage, wFolder,     wCompilationMode, wIDEPage,
+                                    wConfigPage,      wUninstall,  wCompile,         wFinish};
+  static_assert(sizeof(pages) / sizeof(pages[0]) == kPageCount);
+  const PageFlow& flow = PageFlowOf(data.InstallType());
+  for (size_t i = 0; i < std::size(pages); ++i) {
+    bool enabled = false;
+    switch (flow.pages[i]) {
+      case Shown::Never:
+        break;
+      case Shown::Always:
+        enabled = true;
+        break;
+      case Shown::WithSources:
+        enabled = data.WithSources();
+        break;
+      case Shown::WithInstalls:
+        enabled = data.TargetOptions().InstallCount() > 0;
+        break;
+    }
+    pages[i]->SetPageEnabled(enabled);
+  }
+}
+
 // ---- Setting up
 
 void TfMain::InitInstaller() {
   TInstallData& data = *InstallData;
-  switch (data.InstallType()) {
-    case itNew:
-      lInstall->SetCaption(Format(lInstall->Caption(), {data.Version().Version()}));
-      wUpdatePage->SetPageEnabled(false);
-      wMainternance->SetPageEnabled(false);
-      wFolder->SetPageEnabled(true);
-      wCompilationMode->SetPageEnabled(data.WithSources());
-      wUninstall->SetPageEnabled(false);
-      break;
-    case itUpdate:
-      wInstallPage->SetPageEnabled(false);
-      wMainternance->SetPageEnabled(false);
-      wFolder->SetPageEnabled(false);
-      wDestinationPage->SetPageEnabled(false);
-      wCompilationMode->SetPageEnabled(data.WithSources());
-      wUpdatePage->SetSubtitle(Format(
-          wUpdatePage->Subtitle(),
-          {data.InstalledVersion() != nullptr ? data.InstalledVersion()->Version() : "", data.Version().Version()}));
-      break;
-    case itMainternance:
-    case itUninstall:
-      wInstallPage->SetPageEnabled(false);
-      wUpdatePage->SetPageEnabled(false);
-      wLicensePage->SetPageEnabled(false);
-      wFolder->SetPageEnabled(false);
-      wDestinationPage->SetPageEnabled(false);
-      wCompilationMode->SetPageEnabled(data.WithSources());
-      break;
+  if (data.InstallType() == itNew) lInstall->SetCaption(Format(lInstall->Caption(), {data.Version().Version()}));
+  if (data.InstallType() == itUpdate) {
+    wUpdatePage->SetSubtitle(Format(
+        wUpdatePage->Subtitle(),
+        {data.InstalledVersion() != nullptr ? data.InstalledVersion()->Version() : "", data.Version().Version()}));
   }
   deDestination->EditDirectory->SetText(data.InstallDir());
   deDemosDestination->EditDirectory->SetText(data.DemoDir());
   BuildIDECheckBoxes();
+  // The IDE page's Next and the pages of the run, as the IDEs' actions stand.
   UpdateIDEPageButtons();
   eFolder->SetText(data.StartFolderSelected());
   lFolders->SetItems(data.StartProgramFoldersList());
@@ -395,10 +443,7 @@ void TfMain::InitInstaller() {
   }
   // Maintenance opens with "Add or Remove IDE installations" chosen, the
   // choice that changes nothing by itself; the pages then follow it.
-  if (data.InstallType() == itMainternance) {
-    rbMainternance->SetChecked(true);
-    UpdateIDEPageButtons();
-  }
+  if (data.InstallType() == itMainternance) rbMainternance->SetChecked(true);
   Wizard->Start();
 }
 
@@ -410,25 +455,13 @@ void TfMain::cbAgreeClick() { wLicensePage->SetButtonEnabled(WizardButton::Next,
 
 void TfMain::rbMainternanceClick() {
   TInstallData& data = *InstallData;
-  if (rbMainternance->Checked()) {
-    data.SetInstallType(itMainternance);
-    wIDEPage->SetPageEnabled(true);
-    wConfigPage->SetPageEnabled(true);
-    wUninstall->SetPageEnabled(false);
-    cbVisitWeb->SetVisible(true);
-    lblOpenSiteDescription->SetVisible(true);
-    cbVisitWeb->SetStateQuietly(data.VisitWeb() ? gui::CheckState::Checked : gui::CheckState::Unchecked);
-    wCompilationMode->SetPageEnabled(data.WithSources());
-  } else {
-    data.SetInstallType(itUninstall);
-    wIDEPage->SetPageEnabled(false);
-    wConfigPage->SetPageEnabled(false);
-    wUninstall->SetPageEnabled(true);
-    cbVisitWeb->SetVisible(false);
-    lblOpenSiteDescription->SetVisible(false);
-    cbVisitWeb->SetStateQuietly(gui::CheckState::Unchecked);
-    wCompilationMode->SetPageEnabled(false);
-  }
+  const bool maintenance = rbMainternance->Checked();
+  data.SetInstallType(maintenance ? itMainternance : itUninstall);
+  cbVisitWeb->SetVisible(maintenance);
+  lblOpenSiteDescription->SetVisible(maintenance);
+  // Quietly, so that fVisitWeb keeps its value when the uninstallation clears the box.
+  cbVisitWeb->SetStateQuietly(maintenance && data.VisitWeb() ? gui::CheckState::Checked : gui::CheckState::Unchecked);
+  UpdatePages();
 }
 
 void TfMain::lMainternanceLabelClick(gui::RadioButton* radio) {
@@ -518,7 +551,8 @@ void TfMain::BuildIDECheckBoxes() {
                       scrollIDE->Bounds().width - 70, 30);
     status->SetWordWrap(true);
     status->SetData(box);
-    UpdateTargetStatus(options, *box, *status);
+    FIdeRows.push_back({&options, box, status, box->Checked()});
+    UpdateTargetStatus(FIdeRows.back());
   }
   auto* extractAll = scrollIDE->Add<gui::CheckBox>("Extract packages for all supported IDE");
   extractAll->SetBounds(30, y, scrollIDE->Bounds().width - 50, 17);
@@ -526,7 +560,10 @@ void TfMain::BuildIDECheckBoxes() {
   scrollIDE->SetScrollRange(y + kRowStep);
 }
 
-void TfMain::UpdateTargetStatus(TTargetOptions& Options, gui::CheckBox& CheckBox, gui::Label& StatusLabel) {
+void TfMain::UpdateTargetStatus(IdeRow& Row) {
+  TTargetOptions& Options = *Row.options;
+  gui::CheckBox& CheckBox = *Row.box;
+  gui::Label& StatusLabel = *Row.status;
   const TInstallData& data = Options.InstallData();
   const TCompileTarget& target = Options.Target();
   std::string refusal;
@@ -570,8 +607,13 @@ void TfMain::UpdateTargetStatus(TTargetOptions& Options, gui::CheckBox& CheckBox
   }
 
   if (!refusal.empty()) {
-    CheckBox.SetChecked(false);
+    // A refused IDE does nothing: its box shows the state that means so
+    // (grayed for an IDE with the suite in maintenance, else unchecked), set
+    // quietly, since the click handler would take the suite out of an IDE
+    // that has it. Only a user's click on a row that is not refused does that.
+    CheckBox.SetStateQuietly(CheckBox.AllowGrayed() ? gui::CheckState::Grayed : gui::CheckState::Unchecked);
     CheckBox.SetEnabled(false);
+    Options.SetAction(atDoNothing);
     StatusLabel.SetCaption(refusal);
     StatusLabel.SetFontColor(gui::kRed);
     return;
@@ -579,6 +621,7 @@ void TfMain::UpdateTargetStatus(TTargetOptions& Options, gui::CheckBox& CheckBox
 
   CheckBox.SetEnabled(true);
   const bool checked = CheckBox.State() == gui::CheckState::Checked;
+  Row.toInstall = checked;
   std::string word;
   switch (data.InstallType()) {
     case itNew:
@@ -611,17 +654,13 @@ void TfMain::UpdateTargetStatus(TTargetOptions& Options, gui::CheckBox& CheckBox
 }
 
 void TfMain::UpdateAllTargetStatus() {
-  for (const auto& child : scrollIDE->Children()) {
-    if (child->GetKind() != gui::Kind::Label || child->Data() == nullptr) continue;
-    auto* box = static_cast<gui::CheckBox*>(child->Data());
-    UpdateTargetStatus(*static_cast<TTargetOptions*>(box->Data()), *box, *static_cast<gui::Label*>(child.get()));
-  }
+  for (IdeRow& row : FIdeRows) UpdateTargetStatus(row);
 }
 
 void TfMain::UpdateIDEPageButtons() {
   const TTargetOptionsList& targets = InstallData->TargetOptions();
   wIDEPage->SetButtonEnabled(WizardButton::Next, targets.HaveChanges() || InstallData->InstallType() == itNew);
-  wConfigPage->SetPageEnabled(targets.InstallCount() > 0);
+  UpdatePages();
 }
 
 void TfMain::IDECheckBoxClick(gui::CheckBox* Sender) {
@@ -643,18 +682,21 @@ void TfMain::IDECheckBoxClick(gui::CheckBox* Sender) {
 
 void TfMain::ForceExtractIDEClick(gui::CheckBox* Sender) { FForceExtractForAllIDE = Sender->Checked(); }
 
-void TfMain::wIDEPagePage() { UpdateAllTargetStatus(); }
+void TfMain::wIDEPagePage() {
+  // A refusal that came or went with the compilation mode changes actions.
+  UpdateAllTargetStatus();
+  UpdateIDEPageButtons();
+}
 
-void TfMain::wIDEPageNextButtonClick(bool& Stop) {
-  TTargetOptionsList& targets = InstallData->TargetOptions();
+bool TfMain::AskForMissingCompilers() {
   bool exitChosen = false;
-  for (int i = 0; i < targets.Count(); ++i) {
-    TTargetOptions& options = *targets.Items(i);
-    if (options.Action() == atDoNothing || options.Target().Version() < 10 || !options.IsTurbo() ||
-        options.HaveDCCCompiler())
+  // In list order, as the IDEs were discovered.
+  for (auto row = FIdeRows.rbegin(); row != FIdeRows.rend(); ++row) {
+    TTargetOptions& options = *row->options;
+    // Only an IDE that was to be installed and is refused for this reason alone.
+    if (!row->toInstall || !options.LoadError().empty() || !options.IsSupportDB() || !LacksTurboCompiler(options))
       continue;
     if (FUnattended) {
-      options.SetAction(atDoNothing);
       Note(options.Target().DisplayName() +
            " has no command-line compiler: the unattended run goes on without this IDE.");
       continue;
@@ -664,14 +706,22 @@ void TfMain::wIDEPageNextButtonClick(bool& Stop) {
       dialog.lblWarning->SetCaption(Format(dialog.lblWarning->Caption(), {options.Target().DisplayName()}));
       const gui::ModalResult result = dialog.ShowModal();
       if (result == gui::ModalResult::Retry) {
-        if (options.HaveDCCCompiler()) break;
-        continue;
+        if (!options.HaveDCCCompiler()) continue;
+        // The compiler is there now: the row is no longer refused and is chosen again.
+        UpdateTargetStatus(*row);
+        row->box->SetState(gui::CheckState::Checked);
+        break;
       }
       if (result != gui::ModalResult::Ignore) exitChosen = true;
       break;
     }
   }
-  if (exitChosen) {
+  return exitChosen;
+}
+
+void TfMain::wIDEPageNextButtonClick(bool& Stop) {
+  TTargetOptionsList& targets = InstallData->TargetOptions();
+  if (AskForMissingCompilers()) {
     // The window closes; the wizard does not go on to another page.
     Stop = true;
     Close();
@@ -934,9 +984,10 @@ void TfMain::RunUnattended() {
       Note(std::string("The licence agreement is accepted by ") + option + ".");
     }
     if (page == wIDEPage && installEverywhere) {
-      for (const auto& child : scrollIDE->Children()) {
-        if (child->GetKind() != gui::Kind::CheckBox || child->Data() == nullptr || !child->Enabled()) continue;
-        static_cast<gui::CheckBox*>(child.get())->SetState(gui::CheckState::Checked);
+      // Every IDE is to be installed; a refused one stays as it is, doing nothing.
+      for (IdeRow& row : FIdeRows) row.toInstall = true;
+      for (IdeRow& row : FIdeRows) {
+        if (row.box->Enabled()) row.box->SetState(gui::CheckState::Checked);
       }
     }
     if (!page->ButtonVisible(WizardButton::Next) || !page->ButtonEnabled(WizardButton::Next)) break;

@@ -132,10 +132,26 @@ class TfMain : public gui::Form {
   void CreateSimplePages();
   void CreateTargetPages();
   void CreateRunPages();
+  // One row of the IDE page: the IDE's options, its check box and its status label.
+  struct IdeRow {
+    TTargetOptions* options;
+    gui::CheckBox* box;
+    gui::Label* status;
+    // The run is to install the IDE: its box was checked when the row was
+    // last accepted (or at set-up). A refusal keeps it, so the compiler
+    // dialog asks for an IDE that was to be installed and now cannot be.
+    bool toInstall;
+  };
+
+  // Enables the pages that the installation type shows, as the IDEs' actions stand.
+  void UpdatePages();
   void BuildIDECheckBoxes();
-  void UpdateTargetStatus(TTargetOptions& Options, gui::CheckBox& CheckBox, gui::Label& StatusLabel);
+  void UpdateTargetStatus(IdeRow& Row);
   void UpdateAllTargetStatus();
   void UpdateIDEPageButtons();
+  // Asks about each IDE that was to be installed and is refused for lack of
+  // the command-line compiler; true when the user chose Exit.
+  bool AskForMissingCompilers();
   TTargetOptions* SelectedTarget() const;
   // The engine's run of the installation type; an error that leaves it is
   // logged as the run's last line.
@@ -143,6 +159,7 @@ class TfMain : public gui::Form {
   // The log written after a run; a failure is logged and shown.
   void SaveSetupLog();
 
+  std::vector<IdeRow> FIdeRows;
   std::vector<std::string> FBuildLog;
   bool FWasErrors = false;
   bool FCompiled = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "Compile/InstallData.h"
@@ -36,7 +37,10 @@ constexpr const char* kRs12Win64 = "Embarcadero RAD Studio 12 Win64 (Enterprise)
 class WizardTest : public ::testing::Test {
  protected:
   WizardTest() {
-    gui::headless::SetOutput([this](const std::string& line) { shown.push_back(line); });
+    gui::headless::SetOutput([this](const std::string& line) {
+      shown.push_back(line);
+      if (onShown) onShown(line);
+    });
   }
   ~WizardTest() override {
     form.reset();
@@ -127,6 +131,8 @@ class WizardTest : public ::testing::Test {
   std::optional<PackageMachine> machine{std::in_place};
   std::unique_ptr<TfMain> form;
   std::vector<std::string> shown;
+  // Called with each line as it is shown: a change on the machine while a dialog is open.
+  std::function<void(const std::string&)> onShown;
 };
 
 TEST_F(WizardTest, NewInstallationLeadsThroughEveryPage) {
@@ -184,10 +190,32 @@ TEST_F(WizardTest, NewInstallationLeadsThroughEveryPage) {
            expect "Select program folder")");
 }
 
+// Without sources no run shows the compilation-mode page: the IDE page follows
+// the page before it.
 TEST_F(WizardTest, WithoutSourcesTheCompilationModePageIsSkipped) {
   machine->Install("delphi7");
-  Open();
-  NextUntil("Choose IDE Targets");
+  struct Case {
+    const char* what;
+    const char* installed;  // the version recorded as installed, or none
+    const char* before;     // the page before the IDE page
+  };
+  const Case cases[] = {
+      {"new", "", "Select program folder"},
+      {"update", "5.12.2.700 Professional Edition With Sources", "License agreement"},
+      {"maintenance", "5.12.3.811 Professional Edition With Sources", "Vexorin maintenance"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::RegDeleteKeyTree(platform::RegRoot::LocalMachine, kProductRegistryKey);
+    if (*c.installed != '\0') RecordInstallation(c.installed, {kDelphi7});
+    Open();
+    NextUntil(c.before);
+    if (form->Wizard->ActivePage() == form->wLicensePage) Steps("check \"Yes, I accept this agreement\"");
+    Steps(R"(click "Next >"
+             expect "Choose IDE Targets")");
+    form.reset();
+    InstallData.reset();
+  }
 }
 
 TEST_F(WizardTest, UpdateWelcomesWithBothVersionsAndConfirmsTheUpdate) {
@@ -248,14 +276,39 @@ TEST_F(WizardTest, MaintenanceChoiceSwitchesBetweenTheTwoRuns) {
            choose "Add or Remove IDE installations")");
   EXPECT_EQ(InstallData->InstallType(), itMainternance);
   EXPECT_TRUE(form->wIDEPage->PageEnabled());
-  EXPECT_TRUE(form->wConfigPage->PageEnabled());
   EXPECT_FALSE(form->wUninstall->PageEnabled());
   EXPECT_TRUE(form->wCompilationMode->PageEnabled());
   EXPECT_TRUE(form->cbVisitWeb->Visible());
-  Steps(R"(click "Next >"
+  // The configuration page follows the IDEs' actions: Delphi 7 does nothing yet.
+  EXPECT_FALSE(form->wConfigPage->PageEnabled());
+
+  // Delphi 7 to lose the suite, then the choice to the uninstallation and
+  // back: still nothing to configure.
+  Steps(R"s(click "Next >"
            expect "Select compilation mode"
            click "Next >"
-           expect "Choose IDE Targets")");
+           expect "Choose IDE Targets"
+           click "Delphi 7.0 (Enterprise)"
+           click "Delphi 7.0 (Enterprise)"
+           click "< Back"
+           click "< Back"
+           expect "Vexorin maintenance"
+           choose "Uninstall Vexorin"
+           choose "Add or Remove IDE installations")s");
+  EXPECT_EQ(OptionsOf(*InstallData, kDelphi7).Action(), atUninstall);
+  EXPECT_FALSE(form->wConfigPage->PageEnabled());
+  // Reinstalled, it has its options.
+  Steps(R"s(click "Next >"
+           click "Next >"
+           expect "Choose IDE Targets"
+           click "Delphi 7.0 (Enterprise)"
+           click "Delphi 7.0 (Enterprise)"
+           expect "Choose IDE Targets"
+           click "Next >"
+           expect "Configuration")s");
+  EXPECT_EQ(OptionsOf(*InstallData, kDelphi7).Action(), atInstall);
+  ASSERT_EQ(form->cTarget->Items().size(), 1u);
+  EXPECT_EQ(form->cTarget->Items()[0].text, kDelphi7);
 }
 
 // The action word of each installation type and box state, and the action it sets.
@@ -413,6 +466,72 @@ TEST_F(WizardTest, ACompilationModeRefusalGoesAwayWithTheMode) {
   EXPECT_FALSE(Row(kDelphi7).Checked());
 }
 
+// In maintenance a refused IDE with the suite keeps "Do nothing": its row is
+// grayed and disabled, and with nothing else chosen Next stays disabled.
+TEST_F(WizardTest, ARefusedIdeWithTheSuiteDoesNothingInMaintenance) {
+  ideprofiles::IdeOptions personal;
+  personal.edition = "Personal";
+  ideprofiles::IdeOptions noCompiler;
+  noCompiler.commandLineCompiler = false;
+  struct Case {
+    const char* what;
+    ideprofiles::IdeOptions options;
+    const char* row;
+    const char* mode;  // the compilation mode chosen on its page, if any
+    std::string text;
+  };
+  const Case cases[] = {
+      {"no database packages", personal, "Delphi 7.0 (Personal)", "",
+       "Cannot find valid IDE settings in the registry. Please start IDE at least once after installation to fill IDE "
+       "registry section.\r Vexorin can not be installed."},
+      {"no compiler", noCompiler, kDelphi7, "",
+       "This IDE version has no dcc32.exe compiler.\rPlease reinstall your IDE in order to fix this problem."},
+      {"TMS mode",
+       {},
+       kDelphi7,
+       "Compile Vexorin using TMS Unicode Controls",
+       "You chose to compile Vexorin with TMS Unicode controls,\rbut this IDE have no TMS Unicode controls "
+       "installed."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    machine.reset();
+    machine.emplace();
+    machine->SetMarker("withsrcs", true);
+    machine->Install("delphi7", c.options);
+    RecordInstallation("5.12.3.811 Professional Edition With Sources", {c.row});
+    Open();
+    Steps("click \"Next >\"\nexpect \"Select compilation mode\"");
+    if (*c.mode != '\0') Steps(std::string("choose \"") + c.mode + "\"");
+    Steps("click \"Next >\"\nexpect \"Choose IDE Targets\"");
+    EXPECT_EQ(Status(c.row).Caption(), c.text);
+    EXPECT_EQ(Status(c.row).FontColor(), gui::kRed);
+    EXPECT_EQ(Row(c.row).State(), CheckState::Grayed);
+    EXPECT_FALSE(Row(c.row).Enabled());
+    EXPECT_EQ(OptionsOf(*InstallData, c.row).Action(), atDoNothing);
+    EXPECT_FALSE(Enabled(WizardButton::Next));
+    EXPECT_FALSE(form->wConfigPage->PageEnabled());
+    form.reset();
+    InstallData.reset();
+  }
+
+  // Back to the standard mode: the row is offered again, still doing nothing.
+  Open();
+  Steps(R"(click "Next >"
+           choose "Compile Vexorin using TMS Unicode Controls"
+           click "Next >"
+           expect "Choose IDE Targets"
+           click "< Back"
+           choose "Compile Vexorin using standard VCL Controls"
+           click "Next >"
+           expect "Choose IDE Targets")");
+  EXPECT_EQ(Status(kDelphi7).Caption(), "Action: Do nothing");
+  EXPECT_TRUE(Row(kDelphi7).Enabled());
+  EXPECT_EQ(Row(kDelphi7).State(), CheckState::Grayed);
+  EXPECT_EQ(OptionsOf(*InstallData, kDelphi7).Action(), atDoNothing);
+  EXPECT_FALSE(Enabled(WizardButton::Next));
+}
+
 TEST_F(WizardTest, OldDevExpressLibraryIsNamed) {
   machine->SetMarker("withsrcs", true);
   machine->Install("delphi7");
@@ -448,6 +567,8 @@ TEST_F(WizardTest, MaintenanceNextFollowsTheChanges) {
   EXPECT_FALSE(form->wConfigPage->PageEnabled());
 }
 
+// A Turbo IDE without the command-line compiler that the run was to install
+// (here: to update) is refused and asked about when Next is pressed.
 TEST_F(WizardTest, TurboWithoutCompilerAsksRetryContinueOrExit) {
   ideprofiles::IdeOptions turbo;
   turbo.edition = "Turbo Explorer";
@@ -458,8 +579,8 @@ TEST_F(WizardTest, TurboWithoutCompilerAsksRetryContinueOrExit) {
   RecordInstallation("5.12.2.700 Professional Edition With Sources", {turboName, kDelphi7});
   Open();
   NextUntil("Choose IDE Targets");
-  // Refused, the Turbo IDE is to lose the suite: the compiler warning comes.
-  EXPECT_EQ(OptionsOf(*InstallData, turboName).Action(), atUninstall);
+  // Refused, the Turbo IDE does nothing (the update takes the old version out of it).
+  EXPECT_EQ(OptionsOf(*InstallData, turboName).Action(), atDoNothing);
   Steps(R"(click "Next >"
            answer "Retry"
            key Esc
@@ -469,6 +590,7 @@ TEST_F(WizardTest, TurboWithoutCompilerAsksRetryContinueOrExit) {
                     " doesn't have the Delphi command-line compiler (dcc32.exe) which is required in order to compile "
                     "third-party connectivity packages."));
   EXPECT_EQ(Title(), "Configuration");
+  EXPECT_EQ(OptionsOf(*InstallData, turboName).Action(), atDoNothing);
   EXPECT_FALSE(gui::Application::Instance().Terminated());
 
   Steps(R"(click "< Back"
@@ -476,6 +598,65 @@ TEST_F(WizardTest, TurboWithoutCompilerAsksRetryContinueOrExit) {
            answer "Exit")");
   EXPECT_TRUE(gui::Application::Instance().Terminated());
   EXPECT_EQ(Title(), "Choose IDE Targets");
+}
+
+// A Retry that finds the compiler: the row is accepted and chosen again.
+TEST_F(WizardTest, ARetryThatFindsTheCompilerChoosesTheRowAgain) {
+  ideprofiles::IdeOptions turbo;
+  turbo.edition = "Turbo Explorer";
+  turbo.commandLineCompiler = false;
+  machine->Install("bds4", turbo);
+  machine->Install("delphi7");
+  const std::string turboName = "Borland Developer Studio 2006 (Turbo Explorer)";
+  Open();
+  NextUntil("Choose IDE Targets");
+  EXPECT_FALSE(Row(turboName).Enabled());
+  EXPECT_EQ(OptionsOf(*InstallData, turboName).Action(), atDoNothing);
+  // The compiler arrives while the dialog is shown the second time.
+  const std::string dcc32 = OptionsOf(*InstallData, turboName).Target().Dcc32();
+  // The fixture does not know the file; on win32 its IDE folders would stay.
+  struct RemoveCompiler {
+    std::string path;
+    ~RemoveCompiler() { platform::RemoveFile(path); }
+  } removeCompiler{dcc32};
+  int dialogs = 0;
+  onShown = [&](const std::string& line) {
+    if (line == "=== dialog \"Warning\"" && ++dialogs == 2) {
+      ASSERT_TRUE(platform::WriteFileBytes(dcc32, ""));
+    }
+  };
+  Steps(R"(click "Next >"
+           answer "Retry"
+           answer "Retry")");
+  EXPECT_EQ(dialogs, 2);
+  EXPECT_EQ(Title(), "Configuration");
+  EXPECT_TRUE(Row(turboName).Enabled());
+  EXPECT_TRUE(Row(turboName).Checked());
+  EXPECT_EQ(Status(turboName).Caption(), "Action: Install");
+  EXPECT_EQ(OptionsOf(*InstallData, turboName).Action(), atInstall);
+  ASSERT_EQ(form->cTarget->Items().size(), 2u);
+  EXPECT_EQ(form->cTarget->Items()[0].text, turboName);
+}
+
+// No question for an IDE that is not to be installed: in maintenance the
+// Turbo IDE with the suite keeps "Do nothing" while another IDE is added.
+TEST_F(WizardTest, TheCompilerDialogIsNotAskedForAnIdeThatIsNotToBeInstalled) {
+  ideprofiles::IdeOptions turbo;
+  turbo.edition = "Turbo Explorer";
+  turbo.commandLineCompiler = false;
+  machine->Install("bds4", turbo);
+  machine->Install("delphi7");
+  const std::string turboName = "Borland Developer Studio 2006 (Turbo Explorer)";
+  RecordInstallation("5.12.3.811 Professional Edition With Sources", {turboName});
+  Open();
+  Steps(R"s(click "Next >"
+           expect "Choose IDE Targets"
+           check "Delphi 7.0 (Enterprise)"
+           click "Next >"
+           expect "Configuration")s");
+  EXPECT_FALSE(Shown("=== dialog \"Warning\""));
+  EXPECT_EQ(OptionsOf(*InstallData, turboName).Action(), atDoNothing);
+  EXPECT_EQ(Row(turboName).State(), CheckState::Grayed);
 }
 
 TEST_F(WizardTest, RunningIdesKeepTheWizardOnThePageUnlessThreeKeysAreHeld) {

@@ -119,6 +119,40 @@ TEST_F(UnattendedRunTest, AutoupdateWithNothingToUpdateChangesNothing) {
   EXPECT_EQ(Export(), installed);
 }
 
+// Unattended maintenance in a saved compilation mode that no IDE has: every
+// IDE is refused and keeps the suite; the run does nothing.
+TEST_F(UnattendedRunTest, AutoinstallInMaintenanceKeepsTheSuiteInRefusedIdes) {
+  MakeMachine("delphi7 bds23");
+  ASSERT_EQ(RunWith("--autoinstall --autoclose").exitCode, kExitSuccess);
+  WriteHost(root + "/tms.reg",
+            "Windows Registry Editor Version 5.00\r\n\r\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Orlenta Software\\Vexorin]\r\n"
+            "\"CompilationMode\"=dword:00000002\r\n");
+  ASSERT_EQ(RunCommand(kSimwin + " import " + machine + " " + root + "/tms.reg").exitCode, 0);
+  const std::string before = Export();
+  const auto run = RunWith("--autoinstall --autoclose");
+  EXPECT_FALSE(Has(run.output, "=== page \"Compiling and Installing Packages\"")) << run.output;
+  EXPECT_EQ(Export(), before);
+  EXPECT_TRUE(Has(Show(kDelphi7Packages), "vxVexorinDsgnD7.bpl"));
+}
+
+// A Turbo IDE without the command-line compiler gets a line instead of the
+// compiler dialog; the run installs into the other IDEs.
+TEST_F(UnattendedRunTest, ATurboIdeWithoutCompilerIsLeftOutWithALine) {
+  MakeMachine("delphi7");
+  const auto made = RunCommand(kSimwin + " install-ide " + machine +
+                               " bds4 --edition 'Turbo Explorer' --no-compiler --tools " + kBuildDir + "/tools");
+  ASSERT_EQ(made.exitCode, 0) << made.output;
+  const auto run = RunWith("--autoinstall --autoclose");
+  EXPECT_EQ(run.exitCode, kExitSuccess) << run.output;
+  EXPECT_TRUE(Has(run.output,
+                  "Borland Developer Studio 2006 (Turbo Explorer) has no command-line compiler: the unattended run "
+                  "goes on without this IDE.\n"))
+      << run.output;
+  EXPECT_FALSE(Has(run.output, "=== dialog"));
+  EXPECT_EQ(Recorded(Show(kProductKey)), std::vector<std::string>{"Delphi 7.0 (Enterprise)"});
+}
+
 TEST_F(UnattendedRunTest, StartUpFailuresAndMachinesWithoutIdes) {
   MakeMachine("");
   // No IDE: --autoinstall installs the files for a later build by hand.

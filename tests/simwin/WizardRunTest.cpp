@@ -149,6 +149,32 @@ TEST_F(WizardRunTest, NewInstallationUpdateMaintenanceAndUninstallation) {
   EXPECT_FALSE(Has(opened, "/kb/"));
 }
 
+// Maintenance after a new installation, in a compilation mode that no IDE
+// has: every row is refused and keeps "Do nothing", so there is nothing to
+// run, Next stays disabled, and no IDE loses the suite.
+TEST_F(WizardRunTest, MaintenanceInAModeThatNoIdeHasChangesNothing) {
+  MakeMachine();
+  ASSERT_EQ(RunExample(kExamples + "/new-installation.txt").exitCode, 0);
+  const std::string before = Export();
+  const auto run = Run(R"s(expect "Vexorin maintenance"
+click "Next >"
+expect "Select compilation mode"
+choose "Compile Vexorin using TMS Unicode Controls"
+click "Next >"
+expect "Choose IDE Targets"
+click "Next >"
+)s");
+  EXPECT_EQ(run.exitCode, 3) << run.output;
+  EXPECT_TRUE(Has(run.output, "script error: line 7: click \"Next >\": the button \"Next >\" is disabled\n"))
+      << run.output;
+  EXPECT_TRUE(Has(run.output,
+                  "  [-] Delphi 7.0 (Enterprise) (disabled)\n"
+                  "  label: You chose to compile Vexorin with TMS Unicode controls,\n"
+                  "         but this IDE have no TMS Unicode controls installed. (red)\n"));
+  EXPECT_FALSE(Has(run.output, "Uninstall from IDE"));
+  EXPECT_EQ(Export(), before);
+}
+
 TEST_F(WizardRunTest, AFailingCompilerIsReportedOnTheFinishPage) {
   MakeMachine("delphi7 bds23");
   std::filesystem::copy_file("/bin/false", machine + "/drive_c/Program Files (x86)/Borland/Delphi7/Bin/dcc32.exe",
