@@ -69,7 +69,7 @@ void TCompiler::RecordCreatedFolders() {
   if (data.CreatedFolders().empty()) return;
   if (!data.SaveCreatedFolders(data.CreatedFolders())) {
     throw Exception(std::string("Cannot record the folders the installation creates under HKEY_LOCAL_MACHINE\\") +
-                    kProductRegistryKey + ": " + platform::SystemErrorText(platform::LastErrorCode()));
+                    kProductRegistryKey + ": " + Trim(platform::SystemErrorText(platform::LastErrorCode())));
   }
 }
 
@@ -86,7 +86,7 @@ std::vector<std::string> TCompiler::RemoveCreatedFolders() {
     if (platform::RemoveEmptyDirectory(folder)) continue;
     const uint32_t code = platform::LastErrorCode();
     if (!platform::DirectoryExists(folder)) continue;
-    FLogger->Error("Cannot delete the empty folder " + folder + ": " + platform::SystemErrorText(code));
+    FLogger->Error("Cannot delete the empty folder " + folder + ": " + Trim(platform::SystemErrorText(code)));
     kept.push_back(folder);
   }
   return kept;

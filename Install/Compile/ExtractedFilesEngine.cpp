@@ -45,7 +45,7 @@ bool TCompiler::RemoveExtractedFiles() {
   int failures = 0;
   std::string firstFailure;
   auto failed = [&](const std::string& path, uint32_t code) {
-    if (failures++ == 0) firstFailure = path + ": " + platform::SystemErrorText(code);
+    if (failures++ == 0) firstFailure = path + ": " + Trim(platform::SystemErrorText(code));
   };
   auto removeFile = [&](const std::string& path) {
     if (platform::RemoveFile(path)) return;
