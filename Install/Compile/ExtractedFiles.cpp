@@ -113,6 +113,10 @@ std::set<std::string> SuiteModuleNames(const std::vector<TExtractedEntry>& entri
 }
 
 bool IsBuildProduct(const std::string& fileName, const std::set<std::string>& moduleNames) {
+  const std::string lower = LowerAscii(fileName);
+  // The compiler's configuration, written beside the package sources; a
+  // build removes it, unless it cannot.
+  if (lower == "dcc32.cfg" || lower == "dcc64.cfg") return true;
   const std::string ext = LowerAscii(ExtractFileExt(fileName));
   bool product = false;
   for (const char* known : kBuildProductExtensions) product = product || ext == known;

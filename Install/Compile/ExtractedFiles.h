@@ -43,5 +43,6 @@ bool IsPlainRelativePath(const std::string& path);
 std::set<std::string> SuiteModuleNames(const std::vector<TExtractedEntry>& entries);
 // A file the build makes from the suite's files in an output folder: a
 // package library, import file, header, object file, compiled unit, copied
-// form or resource, or make file named after one of the suite's modules.
+// form or resource, or make file named after one of the suite's modules,
+// and the compiler's configuration file.
 bool IsBuildProduct(const std::string& fileName, const std::set<std::string>& moduleNames);

@@ -318,6 +318,7 @@ TEST(ArchiveListingTest, BuildProductsAreNamedAfterTheSuitesFiles) {
     bool product;
   } cases[] = {{"vxVexorinD7.bpl", true}, {"VXVEXORIND7.DCP", true}, {"vxCore.hpp", true},
                {"vxCore.obj", true},      {"vxQueryForm.res", true}, {"vxVexorinD7.bak", false},
-               {"vxCore.pas.bpl", false}, {"readme.dcu", false},     {"Mine.dcu", false}};
+               {"vxCore.pas.bpl", false}, {"readme.dcu", false},     {"Mine.dcu", false},
+               {"DCC32.CFG", true},       {"dcc64.cfg", true},       {"dcc32.cfg.bak", false}};
   for (const auto& c : cases) EXPECT_EQ(IsBuildProduct(c.file, names), c.product) << c.file;
 }
