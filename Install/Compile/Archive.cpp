@@ -2,6 +2,7 @@
 // copy of the setup program in the installation folder's Uninstall folder.
 #include <set>
 
+#include "CapExec.h"
 #include "Compile/Compiler.h"
 #include "Compile/InstallData.h"
 #include "Compile/TargetOptions.h"
@@ -24,8 +25,8 @@ std::string ExcludeSwitch(const std::string& path) {
 }
 
 // The folders of the IDE versions not on the machine are left out of the
-// extraction; with AForceExtract everything but the demos is extracted.
-std::string ExclusionSwitches(bool AForceExtract) {
+// extraction; with AForceExtract nothing is.
+std::string IdeExclusionSwitches(bool AForceExtract) {
   std::string switches;
   if (!AForceExtract) {
     std::set<int> present;
@@ -52,7 +53,6 @@ std::string ExclusionSwitches(bool AForceExtract) {
       }
     }
   }
-  switches += ExcludeSwitch("Demos");
   return switches;
 }
 
@@ -99,7 +99,8 @@ void TCompiler::ExtractArchive(bool AForceExtract) {
   std::string parameters = mode;
   parameters += archive;
   parameters += " \"*\" ";
-  parameters += ExclusionSwitches(AForceExtract);
+  parameters += IdeExclusionSwitches(AForceExtract);
+  parameters += ExcludeSwitch("Demos");
   RunArchiver(command, parameters, target, setupDir);
   InstallData->SetInstalled(true);
   FLogger->Info("Extracting completed...");
@@ -110,6 +111,30 @@ void TCompiler::ExtractArchive(bool AForceExtract) {
   parameters += " \"Demos\" ";
   RunArchiver(command, parameters, target, setupDir);
   FLogger->Info("Extracting Demos completed...");
+
+  // Both phases together: what the removal is to take out again.
+  FExtractedEntries = ListArchive(command, archive + " \"*\" " + IdeExclusionSwitches(AForceExtract), setupDir);
+}
+
+std::vector<TExtractedEntry> TCompiler::ListArchive(const std::string& ACommand, const std::string& AParameters,
+                                                    const std::string& ASetupDir) {
+  // The technical listing without headers: a block of "Name = value" lines per entry.
+  const std::string parameters = "l -slt -ba -t7z -pNoPassword " + AParameters;
+  FLogger->Debug("List the extracted files: " + ACommand + " " + parameters);
+  std::vector<std::string> lines;
+  const int exitCode = CaptureExecute(
+      ACommand, parameters, ASetupDir, [&lines](const std::string& Text, bool&) { lines.push_back(Text); },
+      [this](void*) {
+        if (FOnIdle) FOnIdle();
+      });
+  if (exitCode != 0) {
+    for (const std::string& line : lines) FLogger->Debug(line);
+    InstallData->SetInstalled(false);
+    throw Exception("Error listing the files of the archive.\r" + ExtractErrorDescription(exitCode));
+  }
+  std::vector<TExtractedEntry> entries = ParseArchiveListing(lines);
+  FLogger->Debug("  " + std::to_string(entries.size()) + " files and folders extracted");
+  return entries;
 }
 
 void TCompiler::RunArchiver(const std::string& ACommand, const std::string& AParameters, const std::string& ATarget,

@@ -9,10 +9,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Compile/ExtractedFiles.h"
 #include "DelphiData.h"
 #include "uLogger.h"
 
@@ -120,6 +122,14 @@ class TCompiler {
   // The maintenance copy: the setup program, the archiver and the package's
   // descriptor files into the installation folder's Uninstall folder.
   void CopyToUninstallFolder();
+  // The list of what ExtractArchive wrote, into the Uninstall folder beside
+  // the maintenance copy; nothing when this run extracted nothing. Raises
+  // EOSError when the list cannot be written.
+  void RecordExtractedFiles();
+  // Records under the product key the folders that this run is to create
+  // (added to those recorded before), before it creates any. Raises
+  // Exception when the record cannot be written.
+  void RecordCreatedFolders();
 
   // Takes the suite out of every IDE it is recorded as installed in.
   void Uninstall();
@@ -137,6 +147,16 @@ class TCompiler {
   // uninstall entry that cannot be deleted keeps the product recorded (an
   // error line says so), so that a later run can remove it.
   void Remove();
+  // Takes out of the demo folder the files of the installation's list, what
+  // the build made of them, then each listed folder left empty; a file the
+  // list does not name stays, with its folders. False, with nothing done,
+  // for an installation that kept no list. Raises Exception naming what
+  // could not be removed: the list and the maintenance copy must then stay
+  // for a later run.
+  bool RemoveExtractedFiles();
+  // Deletes each recorded created folder that is empty, the deepest first;
+  // returns those that are empty but could not be deleted (with error lines).
+  std::vector<std::string> RemoveCreatedFolders();
 
  private:
   // Logs an error line naming the file or folder that the failed operation
@@ -186,6 +206,10 @@ class TCompiler {
   // One extraction phase: the target folder, the archiver run in it, its exit code.
   void RunArchiver(const std::string& ACommand, const std::string& AParameters, const std::string& ATarget,
                    const std::string& ASetupDir);
+  // The entries the archiver lists for the parameters (the archive and the
+  // same selection as the extraction); raises Exception when it fails.
+  std::vector<TExtractedEntry> ListArchive(const std::string& ACommand, const std::string& AParameters,
+                                           const std::string& ASetupDir);
 
   void RemoveLibraryPath(TTargetOptions& TargetOptions);
   void RemoveSourcePath(TTargetOptions& TargetOptions);
@@ -228,4 +252,6 @@ class TCompiler {
   TEngineProgress FProgress;
   std::unique_ptr<TLogToList> FLogger;
   std::vector<std::string>* fStrings = nullptr;
+  // What this run's extraction wrote, once it has extracted.
+  std::optional<std::vector<TExtractedEntry>> FExtractedEntries;
 };

@@ -126,12 +126,14 @@ void TCompiler::Extract(bool AForceExtract) {
   FLogger->Debug("");
   FLogger->Debug("Extracting files from installer package");
   const TInstallType type = InstallData->InstallType();
+  RecordCreatedFolders();
   if (type == itNew || type == itUpdate) ExtractArchive(AForceExtract);
   FLogger->Info("Create Shortcuts in Start menu folder...");
   CreateShortcuts();
   FLogger->Info("Setting up Uninstall information...");
   WriteUninstallEntry();
   CopyToUninstallFolder();
+  RecordExtractedFiles();
   FLogger->Info("Completed");
   InstallData->SetInstalled(true);
   InstallData->SaveToRegistry();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Compile/CreatedFolders.h"
 #include "Compile/MetaProviders.h"
 #include "Compile/TargetOptions.h"
 #include "SysUtils.h"
@@ -134,6 +135,7 @@ void TInstallData::LoadFromRegistry() {
     fInstalled = false;
     return;
   }
+  fCreatedFolders = SplitFolders(ReadString(key, kCreatedFoldersValue));
   fInstallDir = ReadString(key, "InstallDir");
   fDemoDir = ReadString(key, "DemoDir");
   fInstalledStartFolder = ReadString(key, "StartFolder");
@@ -191,6 +193,20 @@ void TInstallData::DeleteProductKey() {
                                   [&](const std::string& name) { return platform::SameTextAscii(name, sub); });
     if (!keep) platform::RegDeleteKeyTree(RegRoot::LocalMachine, std::string(kProductRegistryKey) + "\\" + sub);
   }
+}
+
+void TInstallData::AddCreatedFolders(const std::vector<std::string>& AFolders) {
+  for (const std::string& folder : AFolders) {
+    const bool known = std::any_of(fCreatedFolders.begin(), fCreatedFolders.end(),
+                                   [&](const std::string& had) { return platform::SameTextAscii(had, folder); });
+    if (!known) fCreatedFolders.push_back(folder);
+  }
+}
+
+bool TInstallData::SaveCreatedFolders(const std::vector<std::string>& AFolders) {
+  RegistryKey key;
+  return key.OpenWrite(RegRoot::LocalMachine, kProductRegistryKey, true) &&
+         key.WriteString(kCreatedFoldersValue, JoinFolders(AFolders));
 }
 
 void TInstallData::SaveToRegistry() {

@@ -71,6 +71,14 @@ class TInstallData {
   // still hold the suite (their configuration could not be read, so nothing
   // took it out of them).
   void SaveToRegistry();
+  // The folders that installations created, as recorded under the product
+  // key (kept through a removal that ended before the key went).
+  const std::vector<std::string>& CreatedFolders() const { return fCreatedFolders; }
+  // Adds the folders not recorded yet.
+  void AddCreatedFolders(const std::vector<std::string>& AFolders);
+  // Writes the folders as the record, creating the product key if needed;
+  // false when it cannot be written.
+  static bool SaveCreatedFolders(const std::vector<std::string>& AFolders);
   // Creates the forty connectivity providers, in their fixed order.
   void RegisterMetaProviders();
 
@@ -98,6 +106,7 @@ class TInstallData {
   std::string fStartProgramsFolder;
   std::string fStartFolderSelected;
   std::string fInstalledStartFolder;
+  std::vector<std::string> fCreatedFolders;
   bool fVisitWeb = true;
   TCompilationModeType fCompilationMode = cmVCL;
 };

@@ -36,7 +36,7 @@ const char* const kInstallFiles[] = {"vxVexorin.ver",       "Vexorin.url",      
                                      "CBuilder6.bmk",       "Uninstall\\version",   "Uninstall\\withsrcs",
                                      "Uninstall\\metapvds", "Uninstall\\unrar.exe", "Uninstall\\7z.exe",
                                      "Uninstall\\7z.dll",   "Uninstall\\data.arc",  "Uninstall\\marlin",
-                                     "Uninstall\\quillon"};
+                                     "Uninstall\\quillon",  kExtractedListName};
 
 void RemoveFromPackageList(TLogToList& logger, TDelphiPackageList& list, const std::string& file,
                            const char* listName) {
@@ -233,10 +233,13 @@ void TCompiler::Remove() {
   TInstallData& data = *InstallData;
   LeaveInstallDir();
   FLogger->Info("Delete component files...");
+  // The demo folder first: its list is in the installation folder. An
+  // installation that kept no list loses the demos only.
+  const bool listed = RemoveExtractedFiles();
   for (const std::string& name : InstallSubfolders()) DeleteInstallSubfolder(name);
   for (const char* name : kInstallFiles) DeleteInstallFile(name);
   const std::string demos = IncludeTrailingPathDelimiter(data.DemoDir()) + "Demos";
-  if (platform::DirectoryExists(demos) && MayRecycleFolder(demos)) platform::MoveToRecycleBin(demos);
+  if (!listed && platform::DirectoryExists(demos) && MayRecycleFolder(demos)) platform::MoveToRecycleBin(demos);
 
   FLogger->Info("Delete start menu group...");
   DeleteStartMenu();
@@ -266,6 +269,7 @@ void TCompiler::Remove() {
 
   FLogger->Info("Delete Start menu Program Folder...");
   DeleteStartMenu();
+  const std::vector<std::string> createdFoldersKept = RemoveCreatedFolders();
   FLogger->Info("Completed");
   FLogger->Info("");
   // Nothing took the suite out of these IDEs: their configuration could not be read.
@@ -279,4 +283,6 @@ void TCompiler::Remove() {
   if (!entryDeleted) return;
   data.SetInstalled(false);
   data.SaveToRegistry();
+  // A later installation takes these over and its removal tries again.
+  if (!createdFoldersKept.empty()) TInstallData::SaveCreatedFolders(createdFoldersKept);
 }

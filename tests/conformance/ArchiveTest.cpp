@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Compile/Compiler.h"
+#include "Compile/ExtractedFiles.h"
 #include "Compile/InstallData.h"
 #include "EngineMachine.h"
 #include "SysUtils.h"
@@ -20,6 +21,16 @@ namespace {
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The files below a folder, relative to it, in name order.
+std::vector<std::string> FilesBelow(const std::string& folder) {
+  std::vector<FoundFile> found;
+  FindFiles(folder, "*", true, {}, found);
+  std::vector<std::string> names;
+  for (const FoundFile& file : found) names.push_back(file.path.substr(folder.size() + 1));
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace
@@ -211,4 +222,103 @@ TEST_F(ArchiveTest, MaintenanceCopy) {
   }
   EXPECT_EQ(warnings, 8u);
   EXPECT_EQ(platform::ReadFileBytes(uninstall + "\\setup.exe"), "MZ setup");
+}
+
+// The extraction keeps the archive's own listing beside the maintenance copy;
+// the removal takes out exactly those files, what the build made of them, and
+// the folders left empty. The user's own files stay, with their folders.
+TEST_F(ArchiveTest, RemovalTakesOutWhatTheExtractionWrote) {
+  machine.Install("delphi7");
+  TInstallData& data = machine.Load();
+  ASSERT_EQ(Extract(false), "");
+  machine.compiler.CopyToUninstallFolder();
+  machine.compiler.RecordExtractedFiles();
+  const auto list = platform::ReadTextFile(machine.installDir + "\\Uninstall\\extracted.lst");
+  ASSERT_TRUE(list);
+  for (const char* line : {"Delphi7\\\r\n", "Delphi7\\vxVexorin.txt\r\n", "Packages\\Delphi7\\vxVexorinD7.dpk\r\n",
+                           "Demos\\DemoApp\\VXNDemo.dpr\r\n", "Sources\\vxCore.pas\r\n"}) {
+    EXPECT_NE(list->find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(list->find("Delphi2007"), std::string::npos);  // an absent IDE version: neither extracted nor listed
+
+  const std::string demo = machine.demoDir;
+  auto write = [&](const std::string& name) { machine.Package().Fixture().WriteText(demo + "\\" + name, "x"); };
+  // What the build and the compilation mode make of the suite's files.
+  for (const char* product : {"Delphi7\\vxVexorinD7.bpl", "Delphi7\\vxVexorinD7.dcp", "Delphi7\\vxCore.dcu",
+                              "Delphi7\\vxQueryForm.dfm", "Sources\\vxQueryForm.res"}) {
+    write(product);
+  }
+  // The user's own.
+  for (const char* own : {"Delphi7\\vxVexorinD7.bak", "Sources\\Mine.pas", "Demos\\DemoApp\\Notes\\todo.txt"})
+    write(own);
+  data.SetInstalled(true);
+  data.SaveToRegistry();
+
+  machine.compiler.Remove();
+  EXPECT_EQ(FilesBelow(demo), (std::vector<std::string>{"Delphi7\\vxVexorinD7.bak", "Demos\\DemoApp\\Notes\\todo.txt",
+                                                        "Sources\\Mine.pas"}));
+  for (const char* gone : {"Packages", "Packages_Tnt", "Demos\\EventsDemo", "Sources\\VclForms"}) {
+    EXPECT_FALSE(platform::DirectoryExists(demo + "\\" + gone)) << gone;
+  }
+  EXPECT_FALSE(platform::DirectoryExists(machine.installDir));
+}
+
+// The archiver's technical listing as 7-Zip writes it on Windows and
+// elsewhere: folders by their attributes, the archive's own block left out,
+// and no path that could leave the demo folder.
+TEST(ArchiveListingTest, EntriesOfTheTechnicalListing) {
+  const std::vector<std::string> lines = {"Path = C:\\Setup\\data.arc",
+                                          "Type = 7z",
+                                          "",
+                                          "Path = Delphi7",
+                                          "Size = 0",
+                                          "Attributes = D....",
+                                          "",
+                                          "Path = Sources/vxCore.pas\r",
+                                          "Attributes = A_ -rw-r--r--\r",
+                                          "",
+                                          "Path = Demos\\Demo App\\Main.dpr",
+                                          "Attributes = ",
+                                          "",
+                                          "Path = ..\\Windows\\evil.dll",
+                                          "Attributes = A",
+                                          "",
+                                          "Path = C:\\evil.dll",
+                                          "",
+                                          "Path = \\evil.dll",
+                                          "",
+                                          "Path = Sources\\?????.pas",
+                                          "",
+                                          "Path = Packages\\.\\x.dpk",
+                                          "",
+                                          "Path = Packages\\Delphi7",
+                                          "Attributes = D drwxr-xr-x"};
+  const std::vector<TExtractedEntry> entries = ParseArchiveListing(lines);
+  EXPECT_EQ(entries, (std::vector<TExtractedEntry>{{"Delphi7", true},
+                                                   {"Sources\\vxCore.pas", false},
+                                                   {"Demos\\Demo App\\Main.dpr", false},
+                                                   {"Packages\\Delphi7", true}}));
+  const std::string text = FormatExtractedList(entries);
+  EXPECT_EQ(text, "Delphi7\\\r\nSources\\vxCore.pas\r\nDemos\\Demo App\\Main.dpr\r\nPackages\\Delphi7\\\r\n");
+  EXPECT_EQ(ParseExtractedList(text), entries);
+  // A damaged list names nothing outside the folder.
+  EXPECT_EQ(ParseExtractedList("..\\..\\Windows\\\r\nC:\\boot.ini\r\n\\\\server\\share\\x\r\nok.txt"),
+            (std::vector<TExtractedEntry>{{"ok.txt", false}}));
+}
+
+TEST(ArchiveListingTest, BuildProductsAreNamedAfterTheSuitesFiles) {
+  const std::set<std::string> names = SuiteModuleNames({{"Sources\\vxCore.pas", false},
+                                                        {"Packages\\Delphi7\\vxVexorinD7.dpk", false},
+                                                        {"Sources\\VclForms\\vxQueryForm.dfm", false},
+                                                        {"Sources\\readme.txt", false},
+                                                        {"Units.pas", true}});
+  EXPECT_EQ(names, (std::set<std::string>{"vxcore", "vxqueryform", "vxvexorind7"}));
+  const struct {
+    const char* file;
+    bool product;
+  } cases[] = {{"vxVexorinD7.bpl", true}, {"VXVEXORIND7.DCP", true}, {"vxCore.hpp", true},
+               {"vxCore.obj", true},      {"vxQueryForm.res", true}, {"vxVexorinD7.bak", false},
+               {"vxCore.pas.bpl", false}, {"readme.dcu", false},     {"Mine.dcu", false},
+               {"DCC32.CFG", true},       {"dcc64.cfg", true},       {"dcc32.cfg.bak", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsBuildProduct(c.file, names), c.product) << c.file;
 }

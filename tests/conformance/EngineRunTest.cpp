@@ -580,12 +580,19 @@ TEST_F(EngineRunTest, MissingAndCorruptArchive) {
   WriteFile(pkg + "\\data.arc", "not an archive");
   EXPECT_EQ(Run(), "Error extracting component files from archive.\rFatal error");
   EXPECT_FALSE(InstallData->Installed());
-  EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kProductRegistryKey));
+  // The product is not recorded; the key holds only the folders the run was
+  // to create (the demo folder now exists), for a later removal.
+  const auto productValues = [] {
+    platform::RegistryKey key;
+    return key.OpenRead(platform::RegRoot::LocalMachine, kProductRegistryKey) ? key.ValueNames()
+                                                                              : std::vector<std::string>{};
+  };
+  EXPECT_EQ(productValues(), std::vector<std::string>{"CreatedFolders"});
   EXPECT_FALSE(machine.Options(kDelphi7).Installed());
 
   ASSERT_TRUE(platform::RemoveFile(pkg + "\\data.arc"));
   EXPECT_EQ(Run(), "File not exists:\"data.arc\". Invalid installer package.");
-  EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kProductRegistryKey));
+  EXPECT_EQ(productValues(), std::vector<std::string>{"CreatedFolders"});
 }
 
 // The package files are rewritten in the encoding they have, with their

@@ -384,3 +384,41 @@ TEST_F(UninstallTest, RemoveNeverRecyclesAProtectedFolder) {
       << errors[0];
   platform::RemoveFile(mine);
 }
+
+// The folders the installation created (recorded before it made them, read
+// back by the removal's own start) go when they are empty at the end: the
+// installation folder's parents, the demo folder, the Start-menu group. One
+// that was there before stays, empty or not, and so does a created one that
+// holds the user's file.
+TEST_F(UninstallTest, RemoveTakesOutTheEmptyFoldersTheInstallationCreated) {
+  machine.Install("delphi7");
+  const std::string base = machine.Package().Dir();
+  const std::string existing = base + "\\Existing Tools";
+  ASSERT_TRUE(platform::MakeDirectory(existing));
+  machine.installDir = base + "\\Dev Tools\\Orlentix\\Vexorin";
+  machine.demoDir = existing + "\\Vexorin Demos";
+  const std::string groupTop = "VexorinTest Created";
+  TInstallData* data = &machine.Load();
+  data->SetStartFolderSelected(groupTop + "\\Vexorin");
+  const std::string programs = data->StartProgramsFolder();
+  const ScopeExit cleanup([&] { RemoveTree(programs + "\\" + groupTop); });
+  machine.compiler.RecordCreatedFolders();
+  ASSERT_TRUE(SafeForceDirectories(machine.installDir + "\\Uninstall"));
+  ASSERT_TRUE(SafeForceDirectories(machine.demoDir));
+  machine.compiler.CreateShortcuts();
+  data->SetInstalled(true);
+  data->SaveToRegistry();
+  Write(base + "\\Dev Tools\\notes.txt");
+
+  data = &machine.Load();
+  // Uninstall, Vexorin, Orlentix, Dev Tools; Vexorin Demos; the group's two levels.
+  EXPECT_EQ(data->CreatedFolders().size(), 7u);
+  for (const std::string& folder : data->CreatedFolders()) EXPECT_FALSE(platform::SameTextAscii(folder, existing));
+  machine.compiler.Remove();
+  EXPECT_FALSE(platform::DirectoryExists(base + "\\Dev Tools\\Orlentix"));
+  EXPECT_TRUE(platform::FileExists(base + "\\Dev Tools\\notes.txt"));
+  EXPECT_FALSE(platform::DirectoryExists(machine.demoDir));
+  EXPECT_TRUE(platform::DirectoryExists(existing));
+  EXPECT_FALSE(platform::DirectoryExists(programs + "\\" + groupTop));
+  EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kProductRegistryKey));
+}

@@ -141,3 +141,45 @@ TEST(RemoveSimwinTest, AnUninstallEntryThatCannotBeDeletedKeepsTheProductRecorde
   EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kProductRegistryKey));
   EXPECT_FALSE(data.Installed());
 }
+
+// A file of the suite in the demo folder that cannot be deleted: the removal
+// stops there with an error naming it, before the installation folder, so
+// the list, the maintenance copy and the product's record stay; the next
+// removal finishes.
+TEST(RemoveSimwinTest, ASuiteFileThatCannotBeDeletedKeepsTheInstallation) {
+  EngineMachine machine;
+  machine.Install("delphi7");
+  TInstallData& data = machine.Load();
+  const std::string demo = machine.demoDir;
+  const std::string install = machine.installDir;
+  Write(demo + "\\Demos\\DemoApp\\VXNDemo.dpr", "program");
+  Write(demo + "\\Sources\\vxCore.pas", "unit");
+  Write(install + "\\Uninstall\\setup.exe", "MZ");
+  Write(install + "\\Uninstall\\extracted.lst",
+        "Demos\\\r\nDemos\\DemoApp\\\r\nDemos\\DemoApp\\VXNDemo.dpr\r\n"
+        "Sources\\\r\nSources\\vxCore.pas\r\n");
+  simwin::Machine::Current().AddFault(simwin::FaultKind::FileDelete, demo + "\\Demos\\DemoApp\\VXNDemo.dpr");
+  data.SetInstalled(true);
+  data.SaveToRegistry();
+
+  try {
+    machine.compiler.Remove();
+    ADD_FAILURE() << "the removal went on";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Cannot remove 1 of the suite's files and folders in " + demo + " (" + demo +
+                               "\\Demos\\DemoApp\\VXNDemo.dpr: Access is denied.). The installation is "
+                               "kept, so that a later uninstallation removes them.");
+  }
+  EXPECT_FALSE(platform::FileExists(demo + "\\Sources\\vxCore.pas"));
+  EXPECT_TRUE(platform::FileExists(install + "\\Uninstall\\extracted.lst"));
+  EXPECT_TRUE(platform::FileExists(install + "\\Uninstall\\setup.exe"));
+  EXPECT_TRUE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kProductRegistryKey));
+
+  auto settings = simwin::Machine::Current().Settings();
+  settings.faults.clear();
+  simwin::Machine::Current().UpdateSettings(settings);
+  machine.compiler.Remove();
+  EXPECT_FALSE(platform::DirectoryExists(demo + "\\Demos"));
+  EXPECT_FALSE(platform::DirectoryExists(install));
+  EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kProductRegistryKey));
+}

@@ -20,6 +20,26 @@ const char* const kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\
 // The values a record is read with, which a start-up cannot do without.
 const char* const kRecordValues[] = {"Installed", "IDE Registration", "Add Source Location"};
 const char* const kSuitePrefixes[] = {"vxVexorin", "vxMarlin", "vxQuillon"};
+// Below the machine's folder: the default demo folder, and the folders an
+// installation with the default folders creates (the installation folder's
+// parent, the demo folder, the Start-menu group's first level).
+const char* const kDemoFolder = "drive_c/Users/Public/Documents/Orlentix";
+const char* const kCreatedFolders[] = {
+    "drive_c/Program Files (x86)/Orlentix",
+    "drive_c/Users/Public/Documents/Orlentix",
+    "drive_c/Users/Developer/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Orlentix",
+};
+
+// The regular files below a host folder, relative to `base`.
+std::vector<std::string> FilesBelow(const std::string& folder, const std::string& base) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_regular_file(ec)) files.push_back(std::filesystem::relative(it->path(), base, ec).string());
+  }
+  return files;
+}
 
 std::string FileNameOf(const std::string& path) {
   const size_t slash = path.find_last_of('\\');
@@ -39,6 +59,18 @@ bool IsSuitePackage(const std::string& fileName) {
 uint32_t DwordOf(const simwin::RegValue& value) {
   if (value.type != simwin::kRegDword || value.data.size() != 4) return 0;
   return value.data[0] | (value.data[1] << 8) | (value.data[2] << 16) | (static_cast<uint32_t>(value.data[3]) << 24);
+}
+
+// What the installation left in the file system.
+void ReadFileState(const std::string& machineRoot, SuiteState& state) {
+  state.demoFolderFiles = FilesBelow(machineRoot + "/" + kDemoFolder, machineRoot);
+  for (const char* folder : kCreatedFolders) {
+    const std::string path = machineRoot + "/" + folder;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec) && FilesBelow(path, machineRoot).empty()) {
+      state.createdFoldersLeft.push_back(folder);
+    }
+  }
 }
 
 }  // namespace
@@ -85,6 +117,7 @@ SuiteState ReadSuiteState(const std::string& machineRoot) {
     const std::string name = entry.path().filename().string();
     if (IsSuitePackage(name)) state.suiteFilesInSystem.push_back(name);
   }
+  ReadFileState(machineRoot, state);
   return state;
 }
 
@@ -120,6 +153,19 @@ std::vector<std::string> Leftovers(const SuiteState& state) {
   if (state.uninstallEntry) lines.push_back("the uninstall entry is still there");
   for (const IdeState& ide : state.ides) {
     if (ide.suitePackages > 0) lines.push_back(ide.ide.displayName + " still has packages of the suite registered");
+  }
+  for (const std::string& line : FileLeftovers(state)) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> FileLeftovers(const SuiteState& state) {
+  std::vector<std::string> lines;
+  if (!state.demoFolderFiles.empty()) {
+    lines.push_back("the demo folder still holds " + std::to_string(state.demoFolderFiles.size()) +
+                    " files (the first: " + state.demoFolderFiles.front() + ")");
+  }
+  for (const std::string& folder : state.createdFoldersLeft) {
+    lines.push_back("the folder " + folder + " that the installation created is left with no file in it");
   }
   return lines;
 }

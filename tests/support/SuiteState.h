@@ -30,6 +30,12 @@ struct SuiteState {
   bool uninstallEntry = false;
   std::vector<IdeState> ides;
   std::vector<std::string> suiteFilesInSystem;  // vx*.bpl in the system folder
+  // Files below the demo folder, which on these machines holds nothing but
+  // what an installation put there (host paths below the machine).
+  std::vector<std::string> demoFolderFiles;
+  // The folders an installation creates on these machines (none of them is
+  // there before the first one), where they are left without a file below them.
+  std::vector<std::string> createdFoldersLeft;
 };
 
 SuiteState ReadSuiteState(const std::string& machineRoot);
@@ -50,5 +56,8 @@ std::vector<std::string> CutShortRecords(const SuiteState& state);
 // installation failed after its build keeps its copy there, unrecorded, and
 // a copy that cannot be moved to the Recycle Bin stays without a word.
 std::vector<std::string> Leftovers(const SuiteState& state);
+
+// One line for files left in the demo folder, one for each created folder left.
+std::vector<std::string> FileLeftovers(const SuiteState& state);
 
 }  // namespace suitestate

@@ -217,9 +217,10 @@ std::vector<std::string> RunMachine::RepairAndRemove() {
   auto state = suitestate::ReadSuiteState(root_);
   bool anyPackages = false;
   for (const auto& ide : state.ides) anyPackages = anyPackages || ide.suitePackages > 0;
-  if (!state.productRecorded && anyPackages) {
-    // Packages left in an IDE by a run that did not record the product: an
-    // installation records it, and the uninstallation then finds them.
+  if (!state.productRecorded && (anyPackages || state.productKey || !state.demoFolderFiles.empty())) {
+    // Packages, files or the record of created folders left by a run that
+    // did not record the product: an installation records it, and the
+    // uninstallation then finds them.
     const ProgramResult install = RunWith("", setup + " --autoinstall --autoclose");
     if (install.exitCode != 0)
       problems.push_back("the repairing installation ended with " + std::to_string(install.exitCode));
