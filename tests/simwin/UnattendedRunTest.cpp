@@ -162,7 +162,7 @@ TEST_F(UnattendedRunTest, StartUpFailuresAndMachinesWithoutIdes) {
   std::filesystem::remove(machine + kPackage + "/version");
   run = RunWith("--autoinstall");
   EXPECT_EQ(run.exitCode, kExitStartupFailed) << run.output;
-  EXPECT_TRUE(Has(run.output,
-                  "message box \"Vexorin Installer\": File not exists:\"version\". Invalid installer "
-                  "package.\nanswered \"OK\" (unattended run)\n"));
+  EXPECT_EQ(run.output,
+            "message box \"Vexorin Installer\": File not exists:\"version\". Invalid installer "
+            "package.\nanswered \"OK\" (unattended run)\n");
 }
