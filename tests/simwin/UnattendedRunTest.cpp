@@ -51,6 +51,8 @@ TEST_F(UnattendedRunTest, AutoinstallInstallsIntoEveryIdeAndCloses) {
   EXPECT_TRUE(Has(Show(kDelphi7Packages), "vxVexorinDsgnD7.bpl"));
   EXPECT_TRUE(Has(Show(kUninstallKey), "\"DisplayVersion\"=\"5.12.3.811 Professional Edition With Sources\""));
   EXPECT_TRUE(Has(SetupLog(), ", Info]The licence agreement is accepted by --autoinstall.\r\n"));
+  // The system line of the header names the machine's Windows.
+  EXPECT_TRUE(Has(SetupLog(), ", Info]Windows 10  (10.0.19045)\r\n"));
   // --autoclose opens no web page (the Start-menu group is opened, as every installation does).
   EXPECT_FALSE(Has(ReadHost(machine + "/shell.log"), "\thttp"));
 }
