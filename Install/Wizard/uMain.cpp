@@ -960,9 +960,15 @@ void TfMain::RunUnattended() {
   }
   // A handler that ended the run (a running IDE) has set the exit code.
   if (application.Terminated()) return;
+  if (Wizard->ActivePage() != wFinish && FCompiled) {
+    // The run went through but its page cannot be left: not a success.
+    FExitCode = kExitCompletedWithErrors;
+    Close();
+    return;
+  }
   if (Wizard->ActivePage() != wFinish) {
-    // A page that the run cannot pass: nothing has been written yet, and
-    // nobody would ever press its buttons. The run ends here.
+    // A page before the run that cannot be passed: nothing has been written
+    // yet, and nobody would ever press its buttons. The run ends here.
     gui::WizardPage* page = Wizard->ActivePage();
     if (page == wIDEPage)
       platform::WriteStdOut(std::string("Nothing to do: no IDE can be chosen (") + option + ").\n");
