@@ -4,14 +4,15 @@
 # and keeps its Recycle Bin in the home folder's trash (.local/share/Trash), so
 # with the user's own home a test run would write there.
 #
-#   wine_home    exports HOME (made if missing), drops the XDG variables that
+#   wine_home    exports HOME (made if missing, with .local/share, where Wine
+#                looks for the trash), drops the XDG variables that
 #                would lead elsewhere, and points the prefix's links to the
 #                user's folders (if it has them yet) at that home
 
 wine_home() {
   export HOME="$WINEPREFIX-home"
   unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_STATE_HOME
-  mkdir -p "$HOME"
+  mkdir -p "$HOME/.local/share"
   local link
   for link in "$WINEPREFIX"/drive_c/users/*/*; do
     [ -L "$link" ] || continue
