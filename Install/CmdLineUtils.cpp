@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "Utils.h"
 #include "ExitCodes.h"
+#include "Utils.h"
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
 #include "platform/Text.h"
