@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "Utils.h"
 #include "ExitCodes.h"
+#include "Utils.h"
 #include "platform/Dialogs.h"
 #include "platform/Environment.h"
 #include "platform/Text.h"
@@ -61,8 +61,8 @@ void TCmdOptions::RegisterOptions() {
   AddBoolOption("--ignore-delphi", "Do not display and compile Delphi versions.", FIgnoreDelphi);
   AddSeparator();
   AddBoolOption("--keep-files", "Do not call \"clean\".", FKeepFiles);
-  AddBoolOption("--autoupdate", "Updates all IDEs where JVCL 3 is installed.", FAutoUpdate);
-  AddBoolOption("--autoinstall", "Installs JVCL 3 for all installed IDEs.", FAutoInstall);
+  AddBoolOption("--autoupdate", "Updates all IDEs where Vexorin is installed.", FAutoUpdate);
+  AddBoolOption("--autoinstall", "Installs Vexorin for all installed IDEs.", FAutoInstall);
   AddBoolOption("--build", "Rebuilds the packages by default", FRebuildPackages);
   AddBoolOption("--autoclose", "Automatically close the installer after a successfull installation",
                 FAutoCloseAfterSuccess);

@@ -10,7 +10,7 @@ enum TExitCode : int {
   kExitCannotStart = 2,          // no simulated machine, no way to show the windows, or Setup runs already
   kExitScriptFailed = 3,         // a scripted run met a step it could not do
   kExitCompletedWithErrors = 4,  // unattended: the run went through, with errors in its log
-  kExitNothingToDo = 5,          // unattended: nothing to install or update; nothing changed
+  kExitNothingToDo = 5,          // unattended: nothing to install or update, or no IDE can be chosen; nothing changed
   kExitRefused = 6,              // unattended: refused before any change (a chosen IDE is running)
   kExitStartupFailed = 7,        // unattended: the package cannot be used (a missing version file)
 };

@@ -123,6 +123,13 @@ int main(int argc, char** argv) {
     }
   } catch (const gui::ScriptFailed&) {
     exitCode = kExitScriptFailed;
+  } catch (const gui::WindowError& e) {
+    // Without its windows the program cannot be used: said on standard error,
+    // and in a message box where the system can still show one.
+    const std::string text = std::string("Setup cannot show its window: ") + e.what() + ".";
+    std::fprintf(stderr, "setup: %s\n", text.c_str());
+    gui::MessageBox(text, gui::Application::Instance().Title(), gui::MsgButtons::Ok, gui::MsgIcon::Error);
+    exitCode = kExitCannotStart;
   }
 
   // Module finalisation.

@@ -28,6 +28,9 @@ trap cleanup EXIT
 cp -al "$build/wineprefix" "$work/prefix"
 for hive in "$work"/prefix/*.reg; do cp --remove-destination "$build/wineprefix/$(basename "$hive")" "$hive"; done
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# A home folder of the copy's own, so nothing is written into the user's.
+. "$(dirname "$0")/wine-home.sh"
+wine_home
 # The screen's DPI, as the display settings would set it.
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
 

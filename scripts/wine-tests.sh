@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Runs the tests of the mingw build under Wine: a fresh prefix inside the build
-# folder (made once, without Mono and Gecko prompts), one wineserver kept for
-# the whole run and stopped at its end, and a virtual display for the GUI.
+# folder (made once, without Mono and Gecko prompts) with a home folder of its
+# own beside it, one wineserver kept for the whole run and stopped at its end,
+# and a virtual display for the GUI.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX="$root/build/mingw/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;explorer.exe=d"
+# The prefix's own home folder, made before the prefix, whose links lead there.
+. "$root/scripts/wine-home.sh"
+wine_home
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "wine-tests: creating the Wine prefix"

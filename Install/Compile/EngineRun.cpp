@@ -4,6 +4,7 @@
 #include "Compile/Compiler.h"
 #include "Compile/InstallData.h"
 #include "Compile/MetaProviders.h"
+#include "Compile/SystemLine.h"
 #include "Compile/TargetOptions.h"
 #include "SysUtils.h"
 #include "Utils.h"
@@ -13,21 +14,6 @@
 #include "platform/Text.h"
 
 namespace {
-
-// The system's name for a Windows NT version; "" for one without a name here.
-std::string WindowsName(const platform::WindowsVersionInfo& version) {
-  if (version.major == 4) return "Windows NT4";
-  if (version.major == 5) {
-    if (version.minor == 0) return "Windows 2000";
-    if (version.minor == 1) return "Windows XP";
-    if (version.minor == 2) return "Windows Server 2003";
-  }
-  if (version.major == 6) {
-    if (version.minor == 0) return "Windows Vista";
-    if (version.minor == 1) return "Windows 7";
-  }
-  return {};
-}
 
 // A value with its %NAME% references to other variables expanded; an
 // unknown reference stays as it is.
@@ -111,13 +97,7 @@ void TCompiler::Extract(bool AForceExtract) {
   FAborted = false;
   FProgress = {TEnginePhase::Extract, 0, 1, 0, 0, false};
   BeginProgressTarget(0);
-  const platform::WindowsVersionInfo windows = platform::WindowsVersion();
-  std::string system = WindowsName(windows);
-  system += ' ';
-  system += windows.servicePack;
-  system += " (" + std::to_string(windows.major) + "." + std::to_string(windows.minor) + ".";
-  system += std::to_string(windows.build) + ")";
-  FLogger->Info(system);
+  FLogger->Info(SystemLine(platform::WindowsVersion()));
   FLogger->Info("");
   FLogger->Debug("Dump environment variables:");
   const auto environment = platform::EnvironmentBlock();

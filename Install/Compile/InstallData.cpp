@@ -12,7 +12,6 @@
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
-#include "platform/gui/Widgets.h"
 
 using platform::RegistryKey;
 using platform::RegRoot;
@@ -72,11 +71,8 @@ TInstallData::TInstallData() {
   fIncludeMarlin = IsMarker("marlin");
   fIncludeQuillon = IsMarker("quillon");
   // 7-8. The package's version.
-  if (!platform::FileExists("version")) {
-    const std::string text = "File not exists:\"version\". Invalid installer package.";
-    gui::MessageBox(text, "Vexorin Installer");
-    throw Exception(text);
-  }
+  // The start-up shows the error's message (once).
+  if (!platform::FileExists("version")) throw Exception("File not exists:\"version\". Invalid installer package.");
   const auto versionText = platform::ReadTextFile("version");
   if (!versionText) {
     throw Exception("Cannot read the file \"version\" of the installer package.");

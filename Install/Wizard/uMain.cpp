@@ -994,9 +994,30 @@ void TfMain::RunUnattended() {
     Wizard->ClickButton(WizardButton::Next);
     if (Wizard->ActivePage() == page) break;
   }
-  if (Wizard->ActivePage() != wFinish) return;
+  // A handler that ended the run (a running IDE) has set the exit code.
+  if (application.Terminated()) return;
+  if (Wizard->ActivePage() != wFinish && FCompiled) {
+    // The run went through but its page cannot be left: not a success.
+    FExitCode = kExitCompletedWithErrors;
+    Close();
+    return;
+  }
+  if (Wizard->ActivePage() != wFinish) {
+    // A page before the run that cannot be passed: nothing has been written
+    // yet, and nobody would ever press its buttons. The run ends here.
+    gui::WizardPage* page = Wizard->ActivePage();
+    if (page == wIDEPage)
+      platform::WriteStdOut(std::string("Nothing to do: no IDE can be chosen (") + option + ").\n");
+    else
+      platform::WriteStdOut("Nothing to do: the unattended run cannot go past the page \"" + page->Title() + "\".\n");
+    platform::WriteStdOut("Nothing was changed.\n");
+    FExitCode = kExitNothingToDo;
+    Close();
+    return;
+  }
   FExitCode = FWasErrors ? kExitCompletedWithErrors : kExitSuccess;
   if (FLogWritten) platform::WriteStdOut("setup.log: " + lSetupLogPath->Caption() + "\n");
-  // Without --autoclose the finish page stays for whoever looks.
-  if (CmdOptions->AutoCloseAfterSuccess() && !FWasErrors) Close();
+  // --autoclose ends the run whatever its result (the exit code tells it);
+  // without it the finish page stays for whoever looks.
+  if (CmdOptions->AutoCloseAfterSuccess()) Close();
 }

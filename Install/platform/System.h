@@ -15,6 +15,7 @@ struct WindowsVersionInfo {
   uint32_t minor = 0;
   uint32_t build = 0;
   std::string servicePack;  // e.g. "Service Pack 1"; empty when none
+  bool server = false;      // a server edition (or a domain controller)
 };
 WindowsVersionInfo WindowsVersion();
 

@@ -31,11 +31,22 @@ struct Quiet {
 
 TEST(DialogsTest, MessageFormClosesWithEnterOrEscAndCopiesItsText) {
   Quiet quiet;
-  for (const char* key : {"key Enter", "key Esc", "answer \"Close\""}) {
-    SCOPED_TRACE(key);
-    Answers(std::string("answer \"Copy to Clipboard\"\n") + key);
-    ShowMessageForm("Incompatible package version", "Edit the package.");
-    EXPECT_EQ(gui::ClipboardText(), "Edit the package.");
+  // Each time another text, and the clipboard emptied first: every copy is
+  // seen, not only the first one.
+  const struct {
+    const char* key;
+    const char* text;
+  } cases[] = {
+      {"key Enter", "Edit the package."},
+      {"key Esc", "Rebuild the package."},
+      {"answer \"Close\"", "Remove the package."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    gui::SetClipboardText("");
+    Answers(std::string("answer \"Copy to Clipboard\"\n") + c.key);
+    ShowMessageForm("Incompatible package version", c.text);
+    EXPECT_EQ(gui::ClipboardText(), c.text);
   }
   EXPECT_EQ(quiet.shown.front(), "=== dialog \"Incompatible package version\"");
 }

@@ -3,8 +3,9 @@
 # copy, and the verdict helpers.
 #
 #   wine_prefix_copy NAME    makes $work (removed on exit, with its wineserver)
-#                            and $work/prefix, and exports WINEPREFIX,
-#                            WINEDEBUG and WINEDLLOVERRIDES
+#                            and $work/prefix with its home $work/prefix-home,
+#                            and exports WINEPREFIX, HOME, WINEDEBUG and
+#                            WINEDLLOVERRIDES
 #   ok TEXT / fail TEXT      print a verdict; fail sets status=1
 #   winpath PATH             the Windows form of a host path
 
@@ -27,5 +28,9 @@ wine_prefix_copy() {
   cp -al "$prefix" "$work/prefix"
   for hive in "$work"/prefix/*.reg; do cp --remove-destination "$registry/$(basename "$hive")" "$hive"; done
   export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  # A home folder of its own in $work: the copy's Documents, Desktop and
+  # Recycle Bin stay with it.
+  . "$here/../../scripts/wine-home.sh"
+  wine_home
   wineserver -p 5
 }

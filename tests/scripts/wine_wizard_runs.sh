@@ -3,13 +3,14 @@
 # vxauto with the example scripts: a new installation into five simulated IDEs
 # installed in the Wine prefix, an update, maintenance and an uninstallation,
 # and a run cancelled while it works; then the registry and the files. Then
-# unattended runs (--autoupdate, --autoinstall) with their exit codes.
+# unattended runs (--autoupdate, --autoinstall) with their exit codes, and
+# that those which cannot succeed end by themselves within a minute.
 # Runs in a copy of the test prefix (files linked, the registry copied), so
 # what it installs goes with the copy.
 #
-#   wine_wizard_runs.sh SETUP VXAUTO INSTALLIDES TOOLS_DIR PACKAGE_DIR ARCHIVER_DIR EXAMPLES_DIR
+#   wine_wizard_runs.sh SETUP VXAUTO INSTALLIDES TOOLS_DIR PACKAGE_DIR ARCHIVER_DIR EXAMPLES_DIR TESTCHILD
 set -uo pipefail
-setup=$1 vxauto=$2 installides=$3 tools=$4 package=$5 archiver=$6 examples=$7
+setup=$1 vxauto=$2 installides=$3 tools=$4 package=$5 archiver=$6 examples=$7 testchild=$8
 . "$(dirname "$0")/wine_prefix_copy.sh"
 wine_prefix_copy wine-runs
 
@@ -107,13 +108,17 @@ run "cancel during a run with slow tools" "$work/cancel.txt"
 unset VEXORIN_STANDIN_DELAY_MS
 check "the cancelled run completed" "$(cat "$install_dir/setup.log" 2>/dev/null)" "Installation completed"
 
-# Unattended runs, as deployment tools start the program: no clicks.
+# Unattended runs, as deployment tools start the program: no clicks. Each must
+# end by itself; one that waits is stopped after $limit seconds.
+limit=300
 unattended() { # name, expected exit code, arguments...
-  local name=$1 want=$2
+  local name=$1 want=$2 started=$SECONDS
   shift 2
-  wine "$pkg/setup.exe" "$@" >"$work/out" 2>&1 </dev/null
+  timeout "$limit" wine "$pkg/setup.exe" "$@" >"$work/out" 2>&1 </dev/null
   local rc=$?
-  if [ $rc -eq "$want" ]; then ok "$name: exit code $rc"; else fail "$name: exit code $rc, not $want"; cat "$work/out"; fi
+  if [ $rc -eq 124 ]; then fail "$name: still waiting after $limit s, stopped"; cat "$work/out"
+  elif [ $rc -eq "$want" ]; then ok "$name: exit code $rc ($((SECONDS - started)) s)"
+  else fail "$name: exit code $rc, not $want"; cat "$work/out"; fi
 }
 unattended "--autoupdate with this version installed" 5 --autoupdate --autoclose
 check "nothing to update" "$(tr -d '\r' <"$work/out")" "Nothing to update: the installed version is this package's version."
@@ -123,4 +128,19 @@ check "the unattended update recorded the new version" "$(reg32 "$product")" "5.
 check "the unattended run says where its log is" "$(tr -d '\r' <"$work/out")" "setup.log: C:\\Program Files (x86)\\Orlentix\\Vexorin\\setup.log"
 unattended "--autoinstall --autoclose in maintenance" 0 --autoinstall --autoclose
 check "every IDE has the suite" "$(reg32 "$product")" "Embarcadero RAD Studio XE2 Win64 (Enterprise)"
+
+# Unattended runs that cannot succeed end by themselves within a minute.
+limit=60
+# Maintenance with every IDE left out: the IDE page cannot be passed.
+before=$(reg32 "$product")
+unattended "--autoinstall --autoclose in maintenance with no IDE to choose" 5 \
+  --autoinstall --autoclose --ignore-delphi --ignore-bcb
+check "it says there is nothing to do" "$(tr -d '\r' <"$work/out")" "Nothing to do: no IDE can be chosen (--autoinstall)."
+if [ "$(reg32 "$product")" = "$before" ]; then ok "nothing changed"; else fail "the product key changed"; fi
+# Delphi 7 alone (the other roots left out) with a compiler that fails.
+cp "$testchild" "$WINEPREFIX/drive_c/Program Files (x86)/Borland/Delphi7/Bin/dcc32.exe"
+TESTCHILD_EXIT_CODE=1 unattended "--autoinstall --autoclose with a failing compiler" 4 \
+  --autoinstall --autoclose --ignore-bcb -rBDS=None
+check "the log names the failed package" "$(cat "$install_dir/setup.log" 2>/dev/null)" \
+  "Error compiling package: vxVexorinD7.dpk"
 exit $status

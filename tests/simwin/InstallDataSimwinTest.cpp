@@ -1,5 +1,5 @@
-// A package without its version file: the message box is shown, then the
-// error is raised.
+// A package without its version file: the error is raised, and nothing is
+// shown (the start-up shows the error's message, once).
 #include <gtest/gtest.h>
 
 #include "Compile/InstallData.h"
@@ -8,7 +8,7 @@
 #include "platform/Environment.h"
 #include "platform/gui/headless/Headless.h"
 
-TEST(InstallDataSimwinTest, MissingVersionFileIsShownAndRaised) {
+TEST(InstallDataSimwinTest, MissingVersionFileIsRaisedNotShown) {
   TestMachine machine;
   ASSERT_TRUE(platform::SetCurrentDir(machine.Dir()));
   std::vector<std::string> shown;
@@ -21,6 +21,6 @@ TEST(InstallDataSimwinTest, MissingVersionFileIsShownAndRaised) {
     EXPECT_EQ(e.what(), text);
   }
   gui::headless::SetOutput(nullptr);
-  EXPECT_EQ(shown, (std::vector<std::string>{"=== message box \"Vexorin Installer\"", "  " + text, "  buttons: [OK]"}));
+  EXPECT_EQ(shown, std::vector<std::string>{});
   CmdOptions.reset();
 }

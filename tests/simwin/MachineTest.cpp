@@ -192,6 +192,7 @@ TEST_F(MachineTest, SettingsComeFromMachineIni) {
   s.versionMinor = 1;
   s.versionBuild = 7601;
   s.servicePack = "Service Pack 1";
+  s.server = true;
   s.processes = {{"C:\\Program Files (x86)\\Embarcadero\\Studio\\23.0\\bin\\bds.exe",
                   "C:\\Program Files (x86)\\Embarcadero\\Studio\\23.0\\bin\\rtl290.bpl"}};
   s.errors[5] = "Zugriff verweigert";
@@ -202,6 +203,8 @@ TEST_F(MachineTest, SettingsComeFromMachineIni) {
   EXPECT_EQ(v.major, 6u);
   EXPECT_EQ(v.build, 7601u);
   EXPECT_EQ(v.servicePack, "Service Pack 1");
+  EXPECT_TRUE(v.server);
+  EXPECT_NE(ReadHost(HostRoot() + "/machine.ini").find("\nproduct-type=server\n"), std::string::npos);
   const auto processes = ProcessSnapshot();
   ASSERT_EQ(processes.size(), 1u);
   EXPECT_EQ(processes[0].exeName, "bds.exe");

@@ -21,6 +21,10 @@ const char* const kEveryTarget[] = {"C++Builder 6.0 (Enterprise)",
                                     "Embarcadero RAD Studio XE2 Win32 (Enterprise)",
                                     "Embarcadero RAD Studio XE2 Win64 (Enterprise)"};
 
+// What the headless program says when an unattended run leaves its window
+// waiting for a person.
+const char* const kStaysOpen = "=== the window stays open until a person closes it";
+
 // The IDE targets recorded under the product key, in the key's order.
 std::vector<std::string> Recorded(const std::string& productKey) {
   std::vector<std::string> names;
@@ -47,6 +51,8 @@ TEST_F(UnattendedRunTest, AutoinstallInstallsIntoEveryIdeAndCloses) {
   EXPECT_TRUE(Has(Show(kDelphi7Packages), "vxVexorinDsgnD7.bpl"));
   EXPECT_TRUE(Has(Show(kUninstallKey), "\"DisplayVersion\"=\"5.12.3.811 Professional Edition With Sources\""));
   EXPECT_TRUE(Has(SetupLog(), ", Info]The licence agreement is accepted by --autoinstall.\r\n"));
+  // The system line of the header names the machine's Windows.
+  EXPECT_TRUE(Has(SetupLog(), ", Info]Windows 10  (10.0.19045)\r\n"));
   // --autoclose opens no web page (the Start-menu group is opened, as every installation does).
   EXPECT_FALSE(Has(ReadHost(machine + "/shell.log"), "\thttp"));
 }
@@ -55,11 +61,37 @@ TEST_F(UnattendedRunTest, AFailingCompilerEndsWithTheErrorsCode) {
   MakeMachine("delphi7 bds23");
   std::filesystem::copy_file("/bin/false", machine + "/drive_c/Program Files (x86)/Borland/Delphi7/Bin/dcc32.exe",
                              std::filesystem::copy_options::overwrite_existing);
-  const auto run = RunWith("--autoinstall --autoclose");
+  // --autoclose ends the run by itself whatever happened; the code says what.
+  auto run = RunWith("--autoinstall --autoclose");
   EXPECT_EQ(run.exitCode, kExitCompletedWithErrors) << run.output;
   EXPECT_TRUE(Has(SetupLog(), ", Error]Error compiling package: vxVexorinD7.dpk\r\n"));
-  // Not a success: the finish page stays.
   EXPECT_TRUE(Has(run.output, "  label: An error occurred during the installation of the component. (red) (bold)\n"));
+  EXPECT_TRUE(Has(run.output, "setup.log: C:\\Program Files (x86)\\Orlentix\\Vexorin\\setup.log\n"));
+  EXPECT_FALSE(Has(run.output, kStaysOpen)) << run.output;
+  // Without --autoclose the finish page waits for whoever looks.
+  run = RunWith("--autoinstall");
+  EXPECT_EQ(run.exitCode, kExitCompletedWithErrors) << run.output;
+  EXPECT_TRUE(Has(run.output, kStaysOpen)) << run.output;
+}
+
+TEST_F(UnattendedRunTest, MaintenanceWithNoIdeToChooseEndsWithTheNothingToDoCode) {
+  MakeMachine("delphi7 bds23");
+  ASSERT_EQ(RunWith("--autoinstall --autoclose").exitCode, kExitSuccess);
+  const std::string installed = Export();
+  const std::string log = SetupLog();
+  // Maintenance, every IDE left out by the options: the IDE page has no row
+  // and its Next stays disabled. The run ends there, with or without --autoclose.
+  for (const char* options :
+       {"--autoinstall --autoclose --ignore-delphi --ignore-bcb", "--autoinstall --ignore-delphi --ignore-bcb"}) {
+    const auto run = RunWith(options);
+    EXPECT_EQ(run.exitCode, kExitNothingToDo) << options << "\n" << run.output;
+    EXPECT_TRUE(Has(run.output, "=== page \"Choose IDE Targets\""));
+    EXPECT_TRUE(Has(run.output, "Nothing to do: no IDE can be chosen (--autoinstall).\nNothing was changed.\n"))
+        << run.output;
+    EXPECT_FALSE(Has(run.output, kStaysOpen)) << options;
+    EXPECT_EQ(Export(), installed) << options;
+    EXPECT_EQ(SetupLog(), log) << options;
+  }
 }
 
 TEST_F(UnattendedRunTest, ARunningIdeRefusesTheRunUnlessIgnored) {
@@ -166,7 +198,7 @@ TEST_F(UnattendedRunTest, StartUpFailuresAndMachinesWithoutIdes) {
   std::filesystem::remove(machine + kPackage + "/version");
   run = RunWith("--autoinstall");
   EXPECT_EQ(run.exitCode, kExitStartupFailed) << run.output;
-  EXPECT_TRUE(Has(run.output,
-                  "message box \"Vexorin Installer\": File not exists:\"version\". Invalid installer "
-                  "package.\nanswered \"OK\" (unattended run)\n"));
+  EXPECT_EQ(run.output,
+            "message box \"Vexorin Installer\": File not exists:\"version\". Invalid installer "
+            "package.\nanswered \"OK\" (unattended run)\n");
 }

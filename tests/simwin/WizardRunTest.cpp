@@ -376,14 +376,11 @@ TEST_F(WizardRunTest, StartUpPaths) {
     EXPECT_EQ(ReadHost(machine + "/shell.log"), c.opened);
   }
 
-  // A missing version file: two message boxes, no wizard.
+  // A missing version file: one message box, no wizard.
   std::filesystem::remove(machine + kPackage + "/version");
-  const auto run = Run("answer \"OK\"\nanswer \"OK\"\n");
+  const auto run = Run("answer \"OK\"\n");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output,
-            "=== message box \"Vexorin Installer\"\n"
-            "  File not exists:\"version\". Invalid installer package.\n"
-            "  buttons: [OK]\n"
             "=== message box \"Vexorin Installer\"\n"
             "  File not exists:\"version\". Invalid installer package.\n"
             "  buttons: [OK]\n");

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -528,6 +529,13 @@ bool Unattended();
 // program cannot show them (the headless program with neither a script nor
 // a terminal).
 std::string InitializeGui();
+
+// A window that the system would not make (no desktop to make it on, no
+// handles left): raised by the backend that shows the forms.
+class WindowError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgIcon { None, Information, Warning, Error, Question };

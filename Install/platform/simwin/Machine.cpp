@@ -257,6 +257,9 @@ MachineSettings MachineSettings::Parse(const std::string& text) {
         s.versionBuild = parts[2];
       } else if (key == "service-pack") {
         s.servicePack = value;
+      } else if (key == "product-type") {
+        if (value != "workstation" && value != "server") fail("product-type must be workstation or server");
+        s.server = value == "server";
       } else if (key == "ansi-code-page") {
         number(s.ansiCodePage);
       } else if (key == "oem-code-page") {
@@ -313,6 +316,7 @@ std::string MachineSettings::Serialize() const {
       << "computer-name=" << computerName << "\n"
       << "windows-version=" << versionMajor << "." << versionMinor << "." << versionBuild << "\n"
       << "service-pack=" << servicePack << "\n"
+      << "product-type=" << (server ? "server" : "workstation") << "\n"
       << "ansi-code-page=" << ansiCodePage << "\n"
       << "oem-code-page=" << oemCodePage << "\n"
       << "time-separator=" << timeSeparator << "\n";

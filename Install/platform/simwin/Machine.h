@@ -53,6 +53,7 @@ struct MachineSettings {
   uint32_t versionMinor = 0;
   uint32_t versionBuild = 19045;
   std::string servicePack;
+  bool server = false;  // product-type=server (else workstation)
   uint32_t ansiCodePage = 1252;
   uint32_t oemCodePage = 850;
   std::string timeSeparator = ":";

@@ -11,7 +11,7 @@ namespace platform {
 
 WindowsVersionInfo WindowsVersion() {
   const auto& s = simwin::Machine::Current().Settings();
-  return {s.versionMajor, s.versionMinor, s.versionBuild, s.servicePack};
+  return {s.versionMajor, s.versionMinor, s.versionBuild, s.servicePack, s.server};
 }
 
 std::string SystemErrorText(uint32_t code) { return simwin::Machine::Current().ErrorText(code); }

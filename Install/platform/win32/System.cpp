@@ -57,8 +57,9 @@ std::vector<std::string> ModulePathsOf(DWORD pid) {
 WindowsVersionInfo WindowsVersion() {
   // GetVersionExW reports the version the program is manifested for, not the
   // real one; RtlGetVersion does not have that limitation.
-  using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
-  OSVERSIONINFOW info = {};
+  // The extended structure also tells a server from a workstation.
+  using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOEXW*);
+  OSVERSIONINFOEXW info = {};
   info.dwOSVersionInfoSize = sizeof(info);
   bool ok = false;
   if (HMODULE ntdll = GetModuleHandleW(L"ntdll.dll")) {
@@ -69,13 +70,14 @@ WindowsVersionInfo WindowsVersion() {
       ok = rtlGetVersion(&info) == 0;
     }
   }
-  if (!ok) ok = GetVersionExW(&info) != FALSE;
+  if (!ok) ok = GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info)) != FALSE;
   WindowsVersionInfo version;
   if (!ok) return version;
   version.major = info.dwMajorVersion;
   version.minor = info.dwMinorVersion;
   version.build = info.dwBuildNumber;
   version.servicePack = Narrow(std::wstring_view(info.szCSDVersion, wcsnlen(info.szCSDVersion, 128)));
+  version.server = info.wProductType != VER_NT_WORKSTATION;
   return version;
 }
 

@@ -226,7 +226,13 @@ void RunModal(Form& form) {
 void RunMainLoop() {
   Application& app = Application::Instance();
   while (!app.Terminated() && app.MainForm() != nullptr) {
-    if (!S().steps) break;
+    if (!S().steps) {
+      // An unattended run without steps: a window that is still open would
+      // wait for a person on Windows. Said, so a run that ought to have ended
+      // by itself shows; nobody can answer here, so the program ends.
+      if (Unattended()) Print("=== the window stays open until a person closes it");
+      break;
+    }
     if (S().steps->Peek() == nullptr) {
       if (S().steps->Interactive()) break;
       Fail(nullptr, "the script ended while \"" + WindowTitle(*app.MainForm()) + "\" is shown");

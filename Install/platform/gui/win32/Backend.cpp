@@ -38,10 +38,14 @@ HWND ActiveWindow() {
 }
 
 // Handles one message: the active form's keys (Tab, mnemonics, Enter, Esc), else dispatched.
+// What a window procedure kept (a message sent to it while the message was
+// read, or its own) is thrown here.
 void Dispatch(MSG& msg) {
+  ThrowKept();
   if (Form* form = ActiveForm(); form != nullptr && TranslateFormKeys(*form, msg)) return;
   TranslateMessage(&msg);
   DispatchMessageW(&msg);
+  ThrowKept();
 }
 
 // Enables or disables the windows of every form shown, but the one given.
@@ -105,7 +109,7 @@ void AddBrowserButton(HWND dialog, const std::wstring& caption, bool widthOfText
   if (button != nullptr) SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
-LRESULT CALLBACK BrowserProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+LRESULT BrowserMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR data) {
   auto* browse = reinterpret_cast<Browse*>(data);
   if (message == WM_COMMAND && LOWORD(wParam) == kAddedButtonId && HIWORD(wParam) == 0) {
     FolderBrowser& browser = *browse->browser;
@@ -120,7 +124,11 @@ LRESULT CALLBACK BrowserProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
   return DefSubclass(hwnd, message, wParam, lParam);
 }
 
-int CALLBACK BrowseCallback(HWND hwnd, UINT message, LPARAM lParam, LPARAM data) {
+LRESULT CALLBACK BrowserProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+  return Guarded(0, [&] { return BrowserMessage(hwnd, message, wParam, lParam, data); });
+}
+
+int BrowseMessage(HWND hwnd, UINT message, LPARAM lParam, LPARAM data) {
   auto* browse = reinterpret_cast<Browse*>(data);
   FolderBrowser& browser = *browse->browser;
   switch (message) {
@@ -158,6 +166,10 @@ int CALLBACK BrowseCallback(HWND hwnd, UINT message, LPARAM lParam, LPARAM data)
   return 0;
 }
 
+int CALLBACK BrowseCallback(HWND hwnd, UINT message, LPARAM lParam, LPARAM data) {
+  return static_cast<int>(Guarded(0, [&] { return BrowseMessage(hwnd, message, lParam, data); }));
+}
+
 }  // namespace
 
 }  // namespace gui::win32
@@ -174,7 +186,10 @@ std::string Initialize() {
   return RegisterClasses();
 }
 
-void Changed(Control& control) { Sync(control); }
+void Changed(Control& control) {
+  Sync(control);
+  ThrowKept();
+}
 
 void Destroyed(Control& control) {
   auto& modal = OpenModalForms();
@@ -182,7 +197,10 @@ void Destroyed(Control& control) {
   ControlDestroyed(control);
 }
 
-void ParagraphAdded(RichEdit& pane, const RichEdit::Paragraph& paragraph) { AppendParagraph(pane, paragraph); }
+void ParagraphAdded(RichEdit& pane, const RichEdit::Paragraph& paragraph) {
+  AppendParagraph(pane, paragraph);
+  ThrowKept();
+}
 
 void FormShown(Form& form) {
   const bool main = Application::Instance().MainForm() == &form;
@@ -193,9 +211,13 @@ void FormShown(Form& form) {
   UpdateWindow(hwnd);
   SetForegroundWindow(hwnd);
   FocusFirst(form);
+  ThrowKept();
 }
 
-void PageShown(Wizard& wizard, WizardPage& /*page*/) { ShowActivePage(wizard); }
+void PageShown(Wizard& wizard, WizardPage& /*page*/) {
+  ShowActivePage(wizard);
+  ThrowKept();
+}
 
 void RunModal(Form& form) {
   OwnLoop loop;
@@ -216,6 +238,7 @@ void RunModal(Form& form) {
     if (got <= 0) {
       PostQuitMessage(0);
       form.Close();
+      ThrowKept();
       break;
     }
     Dispatch(msg);
@@ -226,7 +249,10 @@ void RunMainLoop() {
   Application& app = Application::Instance();
   while (!app.Terminated() && app.MainForm() != nullptr) {
     MSG msg{};
-    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
+    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
+      ThrowKept();
+      break;
+    }
     Dispatch(msg);
   }
 }
@@ -246,6 +272,7 @@ void ProcessMessages() {
     }
     Dispatch(msg);
   }
+  ThrowKept();
 }
 
 MsgResult MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon) {
@@ -283,6 +310,7 @@ MsgResult MessageBox(const std::string& text, const std::string& caption, MsgBut
   OwnLoop loop;
   const int answer = MessageBoxW(owner, WindowText(text).c_str(), Wide(caption).c_str(),
                                  flags | (owner == nullptr ? MB_TASKMODAL : 0u));
+  ThrowKept();
   switch (answer) {
     case IDOK:
       return MsgResult::Ok;
@@ -334,10 +362,14 @@ bool BrowseForFolder(FolderBrowser& browser) {
     OwnLoop loop;
     chosen = SHBrowseForFolderW(&info);
   }
-  if (chosen == nullptr) return false;
+  if (chosen == nullptr) {
+    ThrowKept();
+    return false;
+  }
   wchar_t path[MAX_PATH] = {};
   const BOOL havePath = SHGetPathFromIDListW(chosen, path);
   CoTaskMemFree(chosen);
+  ThrowKept();
   if (havePath == FALSE) throw std::runtime_error("SHGetPathFromIDListW failed for the chosen folder");
   std::string folder = Narrow(path);
   if (folder.size() > 1 && folder.back() == '\\') folder.pop_back();

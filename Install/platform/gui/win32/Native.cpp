@@ -13,6 +13,7 @@
 #include <map>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/TextView.h"
@@ -171,7 +172,7 @@ HWND Part(const Control& control, Role role, int index = 0) {
 }
 
 [[noreturn]] void Fail(const char* call) {
-  throw std::runtime_error(std::string(call) + " failed with system error " + std::to_string(GetLastError()));
+  throw WindowError(std::string(call) + " failed with system error " + std::to_string(GetLastError()));
 }
 
 HWND MakeWindow(DWORD exStyle, const wchar_t* cls, const std::wstring& text, DWORD style, HWND parent, int id) {
@@ -492,7 +493,7 @@ void CreatePageHeader(WizardPage& page, HWND hwnd) {
 }
 
 // Double clicks in an edit, and the check marks of a check list (mouse and Space).
-LRESULT CALLBACK InputProc(HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) {
+LRESULT InputMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
   Item* item = ItemOf(h);
   if (item == nullptr) return DefSubclass(h, m, w, l);
   if (item->control->GetKind() == Kind::Edit && m == WM_LBUTTONDBLCLK) {
@@ -518,6 +519,10 @@ LRESULT CALLBACK InputProc(HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_P
     }
   }
   return DefSubclass(h, m, w, l);
+}
+
+LRESULT CALLBACK InputProc(HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) {
+  return Guarded(0, [&] { return InputMessage(h, m, w, l); });
 }
 
 void Create(Control& control, HWND parent) {
@@ -849,7 +854,7 @@ void DialogKey(Form& form, bool enter) {
   }
 }
 
-LRESULT CALLBACK PaneProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT PaneMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Item* item = ItemOf(hwnd);
   Control* control = item != nullptr ? item->control : nullptr;
   switch (message) {
@@ -964,7 +969,11 @@ LRESULT CALLBACK PaneProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK PaneProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Guarded(0, [&] { return PaneMessage(hwnd, message, wParam, lParam); });
+}
+
+LRESULT FormMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Item* item = ItemOf(hwnd);
   Form* form = item != nullptr ? static_cast<Form*>(item->control) : nullptr;
   if (message == S().syncMessage && S().syncMessage != 0) {
@@ -1002,7 +1011,11 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     default:
       break;
   }
-  return PaneProc(hwnd, message, wParam, lParam);
+  return PaneMessage(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Guarded(0, [&] { return FormMessage(hwnd, message, wParam, lParam); });
 }
 
 // The modal forms open, the top one last.
@@ -1036,6 +1049,22 @@ int WindowDpi(HWND hwnd) {
 }
 
 }  // namespace
+
+namespace {
+std::exception_ptr& Kept() {
+  static std::exception_ptr kept;
+  return kept;
+}
+}  // namespace
+
+void Keep(std::exception_ptr error) {
+  // The first one counts: what follows it is often only its consequence.
+  if (!Kept()) Kept() = std::move(error);
+}
+
+void ThrowKept() {
+  if (std::exception_ptr error = std::exchange(Kept(), nullptr)) std::rethrow_exception(error);
+}
 
 bool& HandlerRunning() {
   static bool running = false;

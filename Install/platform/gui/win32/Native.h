@@ -3,6 +3,7 @@
 // state, and laid out in 96-DPI units scaled for the form's monitor.
 #pragma once
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,23 @@ inline constexpr const wchar_t* kSyncName = L"Vexorin.Automation.Sync";
 // message loop of its own (a modal form, a message box, the folder browser).
 // Each loop saves and clears it; ProcessMessages sets it.
 bool& HandlerRunning();
+
+// An exception never leaves a window procedure: the system's frames between a
+// message loop and the procedure cannot be unwound, and the program would end.
+// `Guarded` runs a procedure's body, keeps what it throws and answers the
+// message with `failed`; `ThrowKept` throws it again once the system has
+// returned (the loops, and the backend after its calls into the system).
+void Keep(std::exception_ptr error);
+void ThrowKept();
+template <class Body>
+LRESULT Guarded(LRESULT failed, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    Keep(std::current_exception());
+    return failed;
+  }
+}
 
 // Loads the common controls (comctl32.dll from the system folder, version 6
 // through the program's manifest) and registers their classes; an error text
