@@ -155,6 +155,9 @@ class TCompiler {
   // looked for: as given, with a trailing backslash, with the IDE's macros
   // put in, and that with a trailing backslash.
   static std::vector<std::string> PathForms(const TCompileTarget& ATarget, const std::string& APath);
+  // Whether the IDE gets the suite's output folder in its global C++ paths:
+  // RAD Studio with the C++Builder personality.
+  static bool TakesGlobalCppPaths(const TCompileTarget& ATarget);
 
   // Form and resource files: out of the output folder, and from the sources into it.
   void DeleteFormFiles(TTargetOptions& TargetOptions);
@@ -183,6 +186,9 @@ class TCompiler {
 
   void RemoveLibraryPath(TTargetOptions& TargetOptions);
   void RemoveSourcePath(TTargetOptions& TargetOptions);
+  // The output folder out of the global C++ browsing and library paths, where
+  // AddLibraryPaths puts it.
+  void RemoveCppLibraryPaths(TTargetOptions& TargetOptions);
   // Removes every entry equal to the folder, with or without a trailing
   // backslash, as given or in its macro form.
   void RemovePathFromList(const TCompileTarget& ATarget, TStringList& AList, const std::string& AListName,

@@ -201,6 +201,7 @@ void TCompiler::CompileTarget(TTargetOptions& TargetOptions) {
   FLogger->Debug("Remove component folders from IDE paths collections");
   RemoveLibraryPath(TargetOptions);
   RemoveSourcePath(TargetOptions);
+  RemoveCppLibraryPaths(TargetOptions);
   TargetOptions.SetInstalled(false);
   TargetOptions.SaveToRegistry();
   SaveIDEPaths(target);

@@ -1,6 +1,8 @@
 // Taking the suite out again: one package from one IDE, the whole suite from
 // one IDE or from every IDE it is recorded in, and the suite's files, Start-menu
 // group, uninstall entry and product key from Windows.
+#include <algorithm>
+
 #include "Compile/Compiler.h"
 #include "Compile/InstallData.h"
 #include "Compile/MetaProviders.h"
@@ -109,6 +111,7 @@ void TCompiler::UninstallTarget(TTargetOptions& TargetOptions) {
   if (ownFolder) DeleteIDEHeaders(TargetOptions);
   RemoveLibraryPath(TargetOptions);
   RemoveSourcePath(TargetOptions);
+  RemoveCppLibraryPaths(TargetOptions);
   // The refresh flag goes first: if it cannot be set, the IDE keeps its
   // packages registered along with the record that says so.
   TargetOptions.SetForceEnvOptionsUpdate();
@@ -176,10 +179,26 @@ void TCompiler::RemoveSourcePath(TTargetOptions& TargetOptions) {
   RemovePathFromList(target, target.BrowsingPaths(), "Browsing paths", sources);
 }
 
+void TCompiler::RemoveCppLibraryPaths(TTargetOptions& TargetOptions) {
+  TCompileTarget& target = TargetOptions.Target();
+  if (!TakesGlobalCppPaths(target)) return;
+  RemovePathFromList(target, target.GlobalCppBrowsingPaths(), "Global Cpp Search paths", TargetOptions.BPLDir());
+  RemovePathFromList(target, target.GlobalCppLibraryPaths(), "Global Cpp Library paths", TargetOptions.BPLDir());
+}
+
 void TCompiler::RemovePathFromList(const TCompileTarget& ATarget, TStringList& AList, const std::string& AListName,
                                    const std::string& APath) {
   FLogger->Debug("Removing path from " + AListName + ": " + APath);
-  for (const std::string& candidate : PathForms(ATarget, APath)) DeletePathFromList(AList, AListName, candidate);
+  std::vector<std::string> candidates = PathForms(ATarget, APath);
+  // The form an installation writes (AddPathToList): in its macro form,
+  // without a trailing backslash. For a folder below the IDE's or a projects
+  // folder it is none of the four above.
+  const std::string prepared = ATarget.InsertDirMacros(ExcludeTrailingPathDelimiter(APath));
+  if (std::none_of(candidates.begin(), candidates.end(),
+                   [&](const std::string& form) { return platform::SameTextLocale(form, prepared); })) {
+    candidates.push_back(prepared);
+  }
+  for (const std::string& candidate : candidates) DeletePathFromList(AList, AListName, candidate);
 }
 
 void TCompiler::DeletePathFromList(TStringList& AList, const std::string& AListName, const std::string& ACandidate) {

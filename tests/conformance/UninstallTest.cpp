@@ -149,8 +149,7 @@ TEST_F(UninstallTest, TargetTakesEverythingOutAndRecordsIt) {
   EXPECT_EQ(target.SearchPaths().back(), "C:\\Other");
   for (const auto& entry : target.SearchPaths()) EXPECT_EQ(entry.find("Demo"), std::string::npos) << entry;
   for (const auto& entry : target.BrowsingPaths()) EXPECT_EQ(entry.find("Sources"), std::string::npos) << entry;
-  // The C++ global paths stay as they are.
-  EXPECT_EQ(target.GlobalCppLibraryPaths().back(), macroBpl);
+  for (const auto& entry : target.GlobalCppLibraryPaths()) EXPECT_NE(entry, macroBpl);
   EXPECT_FALSE(options.Installed());
   EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, options.RegistryKey()));
 
@@ -167,6 +166,44 @@ TEST_F(UninstallTest, TargetTakesEverythingOutAndRecordsIt) {
   const size_t mark = machine.Log().size();
   machine.compiler.Uninstall();
   EXPECT_EQ(machine.LogSince(mark), std::vector<std::string>{"Uninstall from IDEs..."});
+}
+
+// What an installation adds to an IDE's path lists the removal takes out of
+// each list it went to: the Delphi search and browsing paths, and the C++
+// browsing and library paths of each platform, also in the macro form an
+// installation writes for a demo folder below the IDE's common folder. The
+// user's entries stay, those that merely resemble the suite's too.
+TEST_F(UninstallTest, TargetTakesOutExactlyThePathsTheInstallationAdded) {
+  machine.Install("bds23");
+  machine.Install("delphi7");
+  machine.Load();
+  const std::string common = machine.Options(kRs12Win32).Target().CommonProjectsDir();
+  for (const std::string& demo : {machine.demoDir, common + "\\Vexorin Suite"}) {
+    InstallData->SetDemoDir(demo);
+    for (const char* ide : {kRs12Win32, kRs12Win64, kDelphi7}) {
+      SCOPED_TRACE(demo + ", " + ide);
+      TTargetOptions& options = machine.Options(ide);
+      TCompileTarget& target = options.Target();
+      const std::string bpl = options.BPLDir();
+      const TStringList mine = {"C:\\Mine", bpl + "x64", bpl + "\\Sub", bpl + ";C:\\Mine", demo};
+      TStringList* lists[] = {&target.SearchPaths(), &target.BrowsingPaths(), &target.GlobalCppBrowsingPaths(),
+                              &target.GlobalCppLibraryPaths()};
+      for (TStringList* list : lists) *list = mine;
+      options.SetAddSourceLocation(true);
+      machine.compiler.AddSourcePath(options);
+      machine.compiler.AddLibraryPaths(options);
+      ASSERT_EQ(target.SearchPaths().size(), mine.size() + 1);
+
+      machine.compiler.UninstallTarget(options);
+      for (TStringList* list : lists) EXPECT_EQ(*list, mine);
+    }
+  }
+  const auto log = machine.Log();
+  const std::string bpl = machine.Options(kRs12Win64).BPLDir();
+  EXPECT_TRUE(Contains(log, "Removing path from Global Cpp Search paths: " + bpl));
+  EXPECT_TRUE(Contains(log,
+                       "    found. removed from Global Cpp Library paths: $(BDSCOMMONDIR)\\Vexorin "
+                       "Suite\\RadStudio12x64"));
 }
 
 // The user's folder "Jürgen", listed in capitals: the removal finds the
