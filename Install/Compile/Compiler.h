@@ -146,7 +146,9 @@ class TCompiler {
   std::vector<std::string> CompilerConfig(TTargetOptions& TargetOptions) const;
   void CompileWithDcc(TTargetOptions& TargetOptions, const std::string& PackageFile);
   void CompileWithMake(TTargetOptions& TargetOptions, const std::string& PackageFile);
-  void InstallIntoSystemDir(const std::string& BplFile);
+  // Replaces the system folder's copy of a run-time package, recorded
+  // (SystemCopies.h) before it is made.
+  void InstallIntoSystemDir(TTargetOptions& TargetOptions, const std::string& BplFile);
   // Unpacks the object files of an import library in the output folder;
   // a library that cannot be listed is left as it is.
   void ExtractObjFiles(TTargetOptions& TargetOptions, const std::string& LibFile);
@@ -196,6 +198,12 @@ class TCompiler {
   void DeletePathFromList(TStringList& AList, const std::string& AListName, const std::string& ACandidate);
   // Moves the package file found in the folder to the Recycle Bin.
   void RemovePackageFromFolder(const std::string& AFolder, const std::string& AFile);
+  // A recorded copy in the system folder to the Recycle Bin, and its record
+  // away once the file is gone. True when neither the file nor the record stays.
+  bool RemoveSystemCopy(const std::string& APath);
+  // Every recorded copy in the system folder but those of IDEs that still
+  // hold the suite; one that stays is an error line, and stays recorded.
+  void RemoveRecordedSystemCopies();
   void DeleteInstallSubfolder(const std::string& AName);
   void DeleteInstallFile(const std::string& AName);
   // This program's links out of one group (a path below the Start-menu

@@ -6,6 +6,7 @@
 #include "Compile/Compiler.h"
 #include "Compile/InstallData.h"
 #include "Compile/MetaProviders.h"
+#include "Compile/SystemCopies.h"
 #include "Compile/TargetOptions.h"
 #include "Compile/VersionTables.h"
 #include "ProtectedFolders.h"
@@ -139,6 +140,7 @@ void TCompiler::UninstallPackage(TTargetOptions& TargetOptions, const std::strin
       if (folder.size() >= 3 && folder.front() == '"') folder = folder.substr(1, folder.size() - 2);
       RemovePackageFromFolder(folder, file);
     }
+    RemoveSystemCopy(IncludeTrailingPathDelimiter(platform::SystemDirectory()) + file);
   }
   for (const std::string& folder : target.PackageSearchPathList()) RemovePackageFromFolder(folder, file);
 
@@ -157,6 +159,33 @@ void TCompiler::RemovePackageFromFolder(const std::string& AFolder, const std::s
   if (!platform::FileExists(path)) return;
   FLogger->Debug("  remove file: " + path);
   platform::MoveToRecycleBin(path);
+}
+
+bool TCompiler::RemoveSystemCopy(const std::string& APath) {
+  if (!IsSystemCopyRecorded(APath)) return true;
+  if (platform::FileExists(APath)) {
+    FLogger->Debug("  remove file: " + APath);
+    platform::MoveToRecycleBin(APath);
+    if (platform::FileExists(APath)) return false;
+  }
+  return ForgetSystemCopy(APath);
+}
+
+void TCompiler::RemoveRecordedSystemCopies() {
+  const TTargetOptionsList& list = InstallData->TargetOptions();
+  auto stillHolding = [&](const std::string& ide) {
+    for (int i = 0; i < list.Count(); ++i) {
+      const TTargetOptions& options = *list.Items(i);
+      if (options.Installed() && platform::SameTextAscii(options.Target().DisplayName(), ide)) return true;
+    }
+    return false;
+  };
+  for (const TSystemCopy& copy : RecordedSystemCopies()) {
+    // That IDE still has the suite's packages registered, which need the copy.
+    if (stillHolding(copy.IDE) || RemoveSystemCopy(copy.Path)) continue;
+    FLogger->Error("Cannot remove " + copy.Path + " from the system folder; it stays recorded so that a later run " +
+                   "can remove it");
+  }
 }
 
 void TCompiler::DeleteIDEHeaders(TTargetOptions& TargetOptions) {
@@ -287,6 +316,7 @@ void TCompiler::Remove() {
   DeleteStartMenu();
   FLogger->Info("Completed");
   FLogger->Info("");
+  RemoveRecordedSystemCopies();
   // Nothing took the suite out of these IDEs: their configuration could not be read.
   const TTargetOptionsList& list = data.TargetOptions();
   for (int i = 0; i < list.Count(); ++i) {

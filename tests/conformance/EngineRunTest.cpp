@@ -288,6 +288,14 @@ TEST_F(EngineRunTest, UpdateMaintenanceAndUninstallation) {
   EXPECT_FALSE(platform::DirectoryExists(machine.installDir));
   EXPECT_FALSE(platform::DirectoryExists(machine.demoDir + "\\Demos"));
 
+  // No run-time package of the suite is left in the system folder.
+  for (const char* ide : {kDelphi7, kCBuilder6, kRs2007, kXe2Win32, kRs12Win32}) {
+    const std::string copy =
+        IncludeTrailingPathDelimiter(platform::SystemDirectory()) +
+        ChangeFileExt(TCompiler::GetPackageName(machine.Options(ide).Target(), "vxVexorin"), ".bpl");
+    EXPECT_FALSE(platform::FileExists(copy)) << copy;
+  }
+
   // Every IDE's configuration as before, but for the force-update flag and
   // EnvOptions.proj rewritten: every path list, Delphi and C++, of every
   // platform, without the suite's folders.

@@ -7,6 +7,7 @@
 
 #include "Compile/Compiler.h"
 #include "Compile/InstallData.h"
+#include "Compile/SystemCopies.h"
 #include "Compile/TargetOptions.h"
 #include "EngineMachine.h"
 #include "ProtectedFolders.h"
@@ -204,6 +205,62 @@ TEST_F(UninstallTest, TargetTakesOutExactlyThePathsTheInstallationAdded) {
   EXPECT_TRUE(Contains(log,
                        "    found. removed from Global Cpp Library paths: $(BDSCOMMONDIR)\\Vexorin "
                        "Suite\\RadStudio12x64"));
+}
+
+// The run-time package copied into the system folder for an IDE whose
+// installation then failed (its design-time package does not build): no
+// record of the IDE names it, but the copy's own record does, and the
+// removal takes it out. A file of the suite's kind that the suite did not
+// copy there stays.
+TEST_F(UninstallTest, RemoveTakesTheSystemCopyOfAFailedInstallation) {
+  machine.Install("delphi7");
+  TInstallData& data = machine.Load();
+  TTargetOptions& d7 = machine.Options(kDelphi7);
+  machine.WritePackage(d7, "vxVexorin");
+  const std::string system = IncludeTrailingPathDelimiter(platform::SystemDirectory());
+  const std::string copy = system + "vxVexorinD7.bpl";
+  const std::string notOurs = system + "vxVexorinD6.bpl";
+  Write(notOurs, "another installation's");
+  const ScopeExit cleanup([&] { platform::RemoveFile(notOurs); });
+  data.SetInstalled(true);
+  data.SaveToRegistry();
+
+  EXPECT_THROW(machine.compiler.CompileTarget(d7), Exception);
+  ASSERT_TRUE(Exists(copy));
+  EXPECT_FALSE(d7.Installed());
+  const auto recorded = RecordedSystemCopies();
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].Path, copy);
+  EXPECT_EQ(recorded[0].IDE, d7.Target().DisplayName());
+
+  machine.compiler.Uninstall();
+  machine.compiler.Remove();
+  EXPECT_FALSE(Exists(copy));
+  EXPECT_TRUE(Exists(notOurs));
+  EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kSystemCopiesRegistryKey));
+  EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kProductRegistryKey));
+}
+
+// A recorded copy goes with its IDE's package even when the system folder is
+// not on the PATH; taking the suite out of the IDE's Win64 side, whose
+// packages have the same names, leaves the Win32 side's copy.
+TEST_F(UninstallTest, ARecordedSystemCopyGoesWithItsIdeOnly) {
+  machine.Install("bds23");
+  machine.Load();
+  TTargetOptions& win32 = machine.Options(kRs12Win32);
+  machine.WritePackage(win32, "vxVexorin");
+  machine.compiler.CompilePackage(win32, "vxVexorin", true, false);
+  const std::string copy = IncludeTrailingPathDelimiter(platform::SystemDirectory()) + "vxVexorinD29.bpl";
+  ASSERT_TRUE(Exists(copy));
+  ScopedPath path("C:\\Elsewhere");
+
+  machine.compiler.UninstallTarget(machine.Options(kRs12Win64));
+  EXPECT_TRUE(Exists(copy));
+  EXPECT_EQ(RecordedSystemCopies().size(), 1u);
+  machine.compiler.UninstallTarget(win32);
+  EXPECT_FALSE(Exists(copy));
+  EXPECT_TRUE(RecordedSystemCopies().empty());
+  EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kSystemCopiesRegistryKey));
 }
 
 // The user's folder "Jürgen", listed in capitals: the removal finds the
