@@ -183,8 +183,14 @@ void TCompiler::RemoveRecordedSystemCopies() {
   for (const TSystemCopy& copy : RecordedSystemCopies()) {
     // That IDE still has the suite's packages registered, which need the copy.
     if (stillHolding(copy.IDE) || RemoveSystemCopy(copy.Path)) continue;
-    FLogger->Error("Cannot remove " + copy.Path + " from the system folder; it stays recorded so that a later run " +
-                   "can remove it");
+    if (platform::FileExists(copy.Path)) {
+      FLogger->Error("Cannot remove " + copy.Path + " from the system folder; it stays recorded so that a later run " +
+                     "can remove it");
+    } else {
+      // The copy is gone; its record only names a file that is no longer there.
+      FLogger->Warning("Cannot delete the record of " + copy.Path + " in HKEY_LOCAL_MACHINE\\" +
+                       kSystemCopiesRegistryKey);
+    }
   }
 }
 

@@ -197,3 +197,43 @@ TEST(RemoveSimwinTest, SystemCopiesAreRecordedUntilTheyAreGone) {
   EXPECT_FALSE(platform::FileExists(copy));
   EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kSystemCopiesRegistryKey));
 }
+
+// A path key of the IDE that is there but cannot be opened for writing while
+// the suite is taken out of the IDE: the removal of that IDE stops with an
+// error naming the key, and the IDE keeps its record, so that a later run
+// takes the suite's folders out. (The key was skipped without a word: the
+// folders stayed in the IDE's lists with no run knowing of them.)
+TEST(RemoveSimwinTest, APathKeyThatCannotBeWrittenKeepsTheRecord) {
+  const struct {
+    const char* profile;
+    const char* ide;
+    const char* key;  // below the IDE's user key
+  } cases[] = {
+      {"delphi7", "Delphi 7", "Library"},
+      {"delphi7", "Delphi 7", "Debugging"},
+      {"bds5", "CodeGear RAD Studio 2007", "CppPaths"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EngineMachine machine;
+    machine.Install(c.profile);
+    machine.Load();
+    TTargetOptions& options = machine.Options(c.ide);
+    TCompileTarget& target = options.Target();
+    std::string key = target.RegistryKey() + "\\" + c.key;
+    if (key.front() != '\\') key.insert(0, "\\");
+    ASSERT_TRUE(platform::RegKeyExists(platform::RegRoot::CurrentUser, key));
+    options.SetInstalled(true);
+    options.SaveToRegistry();
+    simwin::Machine::Current().AddFault(simwin::FaultKind::RegistryWrite, "HKEY_CURRENT_USER" + key);
+
+    std::string error = "(none)";
+    try {
+      machine.compiler.UninstallTarget(options);
+    } catch (const Exception& e) {
+      error = e.Message();
+    }
+    EXPECT_EQ(error, "Cannot open HKEY_CURRENT_USER" + key + " for writing");
+    EXPECT_TRUE(platform::RegKeyExists(platform::RegRoot::LocalMachine, options.RegistryKey()));
+  }
+}
