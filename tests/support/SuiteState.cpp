@@ -96,11 +96,24 @@ uint32_t DwordOf(const simwin::RegValue& value) {
   return value.data[0] | (value.data[1] << 8) | (value.data[2] << 16) | (static_cast<uint32_t>(value.data[3]) << 24);
 }
 
-// The entries of the IDE's path lists, in the registry and in its EnvOptions.proj, naming the demo folder.
+// Whether the IDE's force-update flag is set ("1" or 1): the IDE then makes
+// its EnvOptions.proj anew from the registry at its next start and reads
+// nothing from the file as it stands.
+bool ForcesEnvOptionsUpdate(const simwin::RegistryHive& hive, const std::string& userKey) {
+  const simwin::RegKeyNode* globals = hive.FindKey(hive.CurrentUser(), userKey + "\\Globals");
+  const simwin::RegValue* flag = globals == nullptr ? nullptr : globals->FindValue("ForceEnvOptionsUpdate");
+  if (flag == nullptr) return false;
+  return flag->type == simwin::kRegDword ? DwordOf(*flag) != 0 : simwin::DecodeString(flag->data) == "1";
+}
+
+// The entries of the IDE's path lists naming the demo folder: in the
+// registry, and in its EnvOptions.proj unless the IDE is to make that file
+// anew from the registry.
 void ReadSuitePaths(const simwin::RegistryHive& hive, const std::string& machineRoot, IdeState& ide) {
   if (const simwin::RegKeyNode* user = hive.FindKey(hive.CurrentUser(), ide.ide.userKey)) {
     FindSuitePaths(*user, "HKEY_CURRENT_USER\\" + ide.ide.userKey, ide.suitePaths);
   }
+  if (ForcesEnvOptionsUpdate(hive, ide.ide.userKey)) return;
   const auto envOptions = kEnvOptions.find(ide.ide.displayName);
   std::error_code ec;
   if (envOptions == kEnvOptions.end() || !std::filesystem::exists(machineRoot + "/" + envOptions->second, ec)) return;

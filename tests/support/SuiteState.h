@@ -21,8 +21,9 @@ struct IdeState {
   std::vector<std::string> lacks;  // values a record must hold that it lacks
   int suitePackages = 0;           // known packages of the suite (vxVexorin*, vxMarlin*, vxQuillon*)
   // Entries of its path lists (Delphi and C++, every platform, in the
-  // registry and in EnvOptions.proj) that name the suite's demo folder or a
-  // folder below it: "where: entry".
+  // registry, and in EnvOptions.proj unless its force-update flag makes the
+  // IDE write that file anew from the registry) that name the suite's demo
+  // folder or a folder below it: "where: entry".
   std::vector<std::string> suitePaths;
 };
 
