@@ -120,12 +120,14 @@ class TCompiler {
   // Takes the suite out of one IDE: providers, packages, headers, paths, state.
   void UninstallTarget(TTargetOptions& TargetOptions);
   // Takes one package (a base name such as "vxVexorinDsgn") out of the IDE's
-  // package lists, the PATH and package search folders, and its output folders.
+  // package lists, the PATH and package search folders, its output folders,
+  // and for a Win32 IDE its recorded copy in the system folder.
   void UninstallPackage(TTargetOptions& TargetOptions, const std::string& PackageName);
   // Removes the headers that an installation copied into the IDE's header folder.
   void DeleteIDEHeaders(TTargetOptions& TargetOptions);
-  // Removes the suite's files, demos, Start-menu group, uninstall entry and
-  // product key. A drive root or a system or user folder is never moved to the
+  // Removes the suite's files, demos, Start-menu group, uninstall entry, the
+  // recorded copies in the system folder (but those of IDEs that still hold
+  // the suite) and product key. A drive root or a system or user folder is never moved to the
   // Recycle Bin whole, whatever the installation folder is. A current folder
   // inside the installation folder is left for the temporary folder first. An
   // uninstall entry that cannot be deleted keeps the product recorded (an

@@ -1,6 +1,7 @@
 // Taking the suite out again: one package from one IDE, the whole suite from
 // one IDE or from every IDE it is recorded in, and the suite's files, Start-menu
-// group, uninstall entry and product key from Windows.
+// group, uninstall entry, copies in the system folder and product key from
+// Windows.
 #include <algorithm>
 
 #include "Compile/Compiler.h"
