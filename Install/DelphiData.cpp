@@ -797,10 +797,18 @@ bool TCompileTarget::SavePaths() {
     }
     document.SaveToFile(file);
   }
+  // A key that is there but cannot be written is an error: skipped, the
+  // suite's folders would stay in the IDE's lists while the run records them
+  // as gone. A missing key is skipped.
+  auto openExisting = [](Key& key, const std::string& path) {
+    if (key.OpenWrite(RegRoot::CurrentUser, path, false)) return true;
+    if (platform::RegKeyExists(RegRoot::CurrentUser, path)) throw Exception("Cannot open " + key.name + " for writing");
+    return false;
+  };
   // 2. The Library key.
   {
     Key library;
-    if (library.OpenWrite(RegRoot::CurrentUser, LibraryKey(), false)) {
+    if (openExisting(library, LibraryKey())) {
       library.WriteString("Browsing Path", JoinPaths(FBrowsingPaths));
       library.WriteString("Search Path", JoinPaths(FSearchPaths));
       if (library.ValueExists("Debug DCU Path")) library.WriteString("Debug DCU Path", JoinPaths(FDebugDcuPaths));
@@ -809,7 +817,7 @@ bool TCompileTarget::SavePaths() {
   // 3. The Debugging key.
   {
     Key debugging;
-    if (debugging.OpenWrite(RegRoot::CurrentUser, FRegistryKey + "\\Debugging", false)) {
+    if (openExisting(debugging, FRegistryKey + "\\Debugging")) {
       const std::string text = JoinPaths(FDebugDcuPaths);
       if (debugging.ReadString("Debug DCUs Path") != text) debugging.WriteString("Debug DCUs Path", text);
     }
@@ -818,12 +826,9 @@ bool TCompileTarget::SavePaths() {
   if (IsBDS()) {
     Key cpp;
     bool open = false;
-    if (FIDEVersion >= 5 && FIDEVersion <= 8)
-      open = cpp.OpenWrite(RegRoot::CurrentUser, FRegistryKey + "\\C++\\Paths", false);
-    if (!open && FIDEVersion >= 9) {
-      open = cpp.OpenWrite(RegRoot::CurrentUser, FRegistryKey + "\\C++\\Paths\\" + PlatformName(), false);
-    }
-    if (!open) open = cpp.OpenWrite(RegRoot::CurrentUser, FRegistryKey + "\\CppPaths", false);
+    if (FIDEVersion >= 5 && FIDEVersion <= 8) open = openExisting(cpp, FRegistryKey + "\\C++\\Paths");
+    if (!open && FIDEVersion >= 9) open = openExisting(cpp, FRegistryKey + "\\C++\\Paths\\" + PlatformName());
+    if (!open) open = openExisting(cpp, FRegistryKey + "\\CppPaths");
     if (open) {
       auto write = [&](const char* name, const TStringList& list) {
         const std::string text = JoinPaths(list);

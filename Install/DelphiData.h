@@ -173,7 +173,9 @@ class TCompileTarget {
   // Writing the configuration back to the registry and EnvOptions.proj.
   // False when the IDE has never been started and so has no EnvOptions.proj
   // yet: then only the registry is written, from which the IDE makes the
-  // file at its first start (with the force-update flag set).
+  // file at its first start (with the force-update flag set). Raises
+  // Exception naming the key when a path key that is there cannot be opened
+  // for writing.
   bool SavePaths();
   void SavePackagesLists();
   std::string EnvPath() const;

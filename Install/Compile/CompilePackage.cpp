@@ -6,6 +6,7 @@
 #include "CapExec.h"
 #include "Compile/Compiler.h"
 #include "Compile/InstallData.h"
+#include "Compile/SystemCopies.h"
 #include "Compile/TargetOptions.h"
 #include "SysUtils.h"
 #include "Utils.h"
@@ -110,7 +111,7 @@ void TCompiler::CompilePackage(TTargetOptions& TargetOptions, const std::string&
   if (!platform::FileExists(bplFile)) throw Exception("File not exists: " + bplFile);
   FLogger->Debug("  target file exist: " + bplFile);
 
-  if (!DesignTime && TargetOptions.IsSupportDesigner()) InstallIntoSystemDir(bplFile);
+  if (!DesignTime && TargetOptions.IsSupportDesigner()) InstallIntoSystemDir(TargetOptions, bplFile);
 
   if (!DesignTime && TargetOptions.ExtractObjFromLib()) {
     const std::string libFile = JoinPath(TargetOptions.BPLDir(), ChangeFileExt(packageFile, ".lib"));
@@ -185,7 +186,7 @@ void TCompiler::CompileWithDcc(TTargetOptions& TargetOptions, const std::string&
   if (platform::FileExists(configFile)) platform::RemoveFile(configFile);
 }
 
-void TCompiler::InstallIntoSystemDir(const std::string& BplFile) {
+void TCompiler::InstallIntoSystemDir(TTargetOptions& TargetOptions, const std::string& BplFile) {
   const std::string systemCopy = IncludeTrailingPathDelimiter(platform::SystemDirectory()) + ExtractFileName(BplFile);
   FLogger->Debug("  Installing into SystemDir: " + systemCopy);
   if (platform::FileExists(systemCopy)) {
@@ -204,6 +205,9 @@ void TCompiler::InstallIntoSystemDir(const std::string& BplFile) {
   } else {
     FLogger->Debug("  target file not exist before installing: " + systemCopy);
   }
+  // Recorded before it is made: a removal then finds the copy whatever
+  // happens to this IDE's installation afterwards.
+  RecordSystemCopy(systemCopy, TargetOptions.Target().DisplayName());
   if (!platform::CopyFileTo(BplFile, systemCopy, false)) {
     const uint32_t code = platform::LastErrorCode();
     // The system error names no file: the copy that failed is named first.

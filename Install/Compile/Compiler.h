@@ -136,12 +136,14 @@ class TCompiler {
   // Takes the suite out of one IDE: providers, packages, headers, paths, state.
   void UninstallTarget(TTargetOptions& TargetOptions);
   // Takes one package (a base name such as "vxVexorinDsgn") out of the IDE's
-  // package lists, the PATH and package search folders, and its output folders.
+  // package lists, the PATH and package search folders, its output folders,
+  // and for a Win32 IDE its recorded copy in the system folder.
   void UninstallPackage(TTargetOptions& TargetOptions, const std::string& PackageName);
   // Removes the headers that an installation copied into the IDE's header folder.
   void DeleteIDEHeaders(TTargetOptions& TargetOptions);
-  // Removes the suite's files, demos, Start-menu group, uninstall entry and
-  // product key. A drive root or a system or user folder is never moved to the
+  // Removes the suite's files, demos, Start-menu group, uninstall entry, the
+  // recorded copies in the system folder (but those of IDEs that still hold
+  // the suite) and product key. A drive root or a system or user folder is never moved to the
   // Recycle Bin whole, whatever the installation folder is. A current folder
   // inside the installation folder is left for the temporary folder first. An
   // uninstall entry that cannot be deleted keeps the product recorded (an
@@ -172,7 +174,9 @@ class TCompiler {
   std::vector<std::string> CompilerConfig(TTargetOptions& TargetOptions) const;
   void CompileWithDcc(TTargetOptions& TargetOptions, const std::string& PackageFile);
   void CompileWithMake(TTargetOptions& TargetOptions, const std::string& PackageFile);
-  void InstallIntoSystemDir(const std::string& BplFile);
+  // Replaces the system folder's copy of a run-time package, recorded
+  // (SystemCopies.h) before it is made.
+  void InstallIntoSystemDir(TTargetOptions& TargetOptions, const std::string& BplFile);
   // Unpacks the object files of an import library in the output folder;
   // a library that cannot be listed is left as it is.
   void ExtractObjFiles(TTargetOptions& TargetOptions, const std::string& LibFile);
@@ -181,6 +185,9 @@ class TCompiler {
   // looked for: as given, with a trailing backslash, with the IDE's macros
   // put in, and that with a trailing backslash.
   static std::vector<std::string> PathForms(const TCompileTarget& ATarget, const std::string& APath);
+  // Whether the IDE gets the suite's output folder in its global C++ paths:
+  // RAD Studio with the C++Builder personality.
+  static bool TakesGlobalCppPaths(const TCompileTarget& ATarget);
 
   // Form and resource files: out of the output folder, and from the sources into it.
   void DeleteFormFiles(TTargetOptions& TargetOptions);
@@ -213,6 +220,9 @@ class TCompiler {
 
   void RemoveLibraryPath(TTargetOptions& TargetOptions);
   void RemoveSourcePath(TTargetOptions& TargetOptions);
+  // The output folder out of the global C++ browsing and library paths, where
+  // AddLibraryPaths puts it.
+  void RemoveCppLibraryPaths(TTargetOptions& TargetOptions);
   // Removes every entry equal to the folder, with or without a trailing
   // backslash, as given or in its macro form.
   void RemovePathFromList(const TCompileTarget& ATarget, TStringList& AList, const std::string& AListName,
@@ -220,11 +230,22 @@ class TCompiler {
   void DeletePathFromList(TStringList& AList, const std::string& AListName, const std::string& ACandidate);
   // Moves the package file found in the folder to the Recycle Bin.
   void RemovePackageFromFolder(const std::string& AFolder, const std::string& AFile);
+  // A recorded copy in the system folder to the Recycle Bin, and its record
+  // away once the file is gone. True when neither the file nor the record stays.
+  bool RemoveSystemCopy(const std::string& APath);
+  // Every recorded copy in the system folder but those of IDEs that still
+  // hold the suite; one that stays is an error line, and stays recorded.
+  void RemoveRecordedSystemCopies();
   void DeleteInstallSubfolder(const std::string& AName);
   void DeleteInstallFile(const std::string& AName);
   // This program's links out of one group (a path below the Start-menu
   // Programs folder), then its empty levels from the innermost up.
   void RemoveShortcuts(const std::string& AGroup);
+  // An IDE whose installation failed while its lists were saved, before it
+  // was recorded: the suite's packages and folders are taken out of its lists
+  // again and saved, so the IDE is left as the removal before the build left
+  // it, and no record is needed to find them. A failure here is an error line.
+  void WithdrawRegistration(TTargetOptions& TargetOptions);
   // The warning for an IDE whose configuration cannot be read.
   void LogLoadError(const TTargetOptions& TargetOptions);
   // The IDE's paths saved; an IDE never started yet gets them in the

@@ -207,6 +207,7 @@ void TCompiler::CompileTarget(TTargetOptions& TargetOptions) {
   FLogger->Debug("Remove component folders from IDE paths collections");
   RemoveLibraryPath(TargetOptions);
   RemoveSourcePath(TargetOptions);
+  RemoveCppLibraryPaths(TargetOptions);
   TargetOptions.SetInstalled(false);
   TargetOptions.SaveToRegistry();
   SaveIDEPaths(target);
@@ -238,9 +239,14 @@ void TCompiler::CompileTarget(TTargetOptions& TargetOptions) {
   FLogger->Info("Adding component folders to IDE paths collections");
   AddSourcePath(TargetOptions);
   AddLibraryPaths(TargetOptions);
-  SaveIDEPaths(target);
-  if (designer) target.SavePackagesLists();
-  TargetOptions.SetForceEnvOptionsUpdate();
+  try {
+    SaveIDEPaths(target);
+    if (designer) target.SavePackagesLists();
+    TargetOptions.SetForceEnvOptionsUpdate();
+  } catch (const Exception&) {
+    WithdrawRegistration(TargetOptions);
+    throw;
+  }
   TargetOptions.SetInstalled(true);
   TargetOptions.SaveToRegistry();
   TargetOptions.PrintTargetSettings(*FLogger);
@@ -273,6 +279,23 @@ void TCompiler::CompileTarget(TTargetOptions& TargetOptions) {
   TargetOptions.SetForceEnvOptionsUpdate();
   TargetOptions.SaveToRegistry();
   TargetOptions.PrintTargetSettings(*FLogger);
+}
+
+void TCompiler::WithdrawRegistration(TTargetOptions& TargetOptions) {
+  TCompileTarget& target = TargetOptions.Target();
+  try {
+    for (const char* package : {"vxQuillonDsgn", "vxMarlinDsgn", "vxVexorinDsgn"})
+      UninstallPackage(TargetOptions, package);
+    RemoveLibraryPath(TargetOptions);
+    RemoveSourcePath(TargetOptions);
+    RemoveCppLibraryPaths(TargetOptions);
+    SaveIDEPaths(target);
+    if (TargetOptions.IsSupportDesigner()) target.SavePackagesLists();
+    TargetOptions.SetForceEnvOptionsUpdate();
+  } catch (const Exception& e) {
+    FLogger->Error("The suite's packages and folders cannot be taken out of " + target.DisplayName() +
+                   " again: " + e.Message());
+  }
 }
 
 void TCompiler::LogLoadError(const TTargetOptions& TargetOptions) {

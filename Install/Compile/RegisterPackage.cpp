@@ -37,7 +37,7 @@ void TCompiler::AddLibraryPaths(TTargetOptions& TargetOptions) {
   TCompileTarget& target = TargetOptions.Target();
   const std::string bplDir = PreparedPath(target, TargetOptions.BPLDir());
   AddPathToList(target, target.SearchPaths(), bplDir, "Search paths");
-  if (target.IsBDS() && target.SupportedPersonalities().count(persBCB) != 0) {
+  if (TakesGlobalCppPaths(target)) {
     AddPathToList(target, target.GlobalCppBrowsingPaths(), bplDir, "Global Cpp Search paths");
     AddPathToList(target, target.GlobalCppLibraryPaths(), bplDir, "Global Cpp Library paths");
   }
@@ -56,6 +56,10 @@ void TCompiler::AddPathToList(const TCompileTarget& ATarget, TStringList& AList,
   }
   FLogger->Debug("Adding to " + AListName + ": " + APath);
   AList.push_back(APath);
+}
+
+bool TCompiler::TakesGlobalCppPaths(const TCompileTarget& ATarget) {
+  return ATarget.IsBDS() && ATarget.SupportedPersonalities().count(persBCB) != 0;
 }
 
 std::vector<std::string> TCompiler::PathForms(const TCompileTarget& ATarget, const std::string& APath) {

@@ -1,9 +1,13 @@
 // Taking the suite out again: one package from one IDE, the whole suite from
 // one IDE or from every IDE it is recorded in, and the suite's files, Start-menu
-// group, uninstall entry and product key from Windows.
+// group, uninstall entry, copies in the system folder and product key from
+// Windows.
+#include <algorithm>
+
 #include "Compile/Compiler.h"
 #include "Compile/InstallData.h"
 #include "Compile/MetaProviders.h"
+#include "Compile/SystemCopies.h"
 #include "Compile/TargetOptions.h"
 #include "Compile/VersionTables.h"
 #include "ProtectedFolders.h"
@@ -109,6 +113,7 @@ void TCompiler::UninstallTarget(TTargetOptions& TargetOptions) {
   if (ownFolder) DeleteIDEHeaders(TargetOptions);
   RemoveLibraryPath(TargetOptions);
   RemoveSourcePath(TargetOptions);
+  RemoveCppLibraryPaths(TargetOptions);
   // The refresh flag goes first: if it cannot be set, the IDE keeps its
   // packages registered along with the record that says so.
   TargetOptions.SetForceEnvOptionsUpdate();
@@ -136,6 +141,7 @@ void TCompiler::UninstallPackage(TTargetOptions& TargetOptions, const std::strin
       if (folder.size() >= 3 && folder.front() == '"') folder = folder.substr(1, folder.size() - 2);
       RemovePackageFromFolder(folder, file);
     }
+    RemoveSystemCopy(IncludeTrailingPathDelimiter(platform::SystemDirectory()) + file);
   }
   for (const std::string& folder : target.PackageSearchPathList()) RemovePackageFromFolder(folder, file);
 
@@ -154,6 +160,39 @@ void TCompiler::RemovePackageFromFolder(const std::string& AFolder, const std::s
   if (!platform::FileExists(path)) return;
   FLogger->Debug("  remove file: " + path);
   platform::MoveToRecycleBin(path);
+}
+
+bool TCompiler::RemoveSystemCopy(const std::string& APath) {
+  if (!IsSystemCopyRecorded(APath)) return true;
+  if (platform::FileExists(APath)) {
+    FLogger->Debug("  remove file: " + APath);
+    platform::MoveToRecycleBin(APath);
+    if (platform::FileExists(APath)) return false;
+  }
+  return ForgetSystemCopy(APath);
+}
+
+void TCompiler::RemoveRecordedSystemCopies() {
+  const TTargetOptionsList& list = InstallData->TargetOptions();
+  auto stillHolding = [&](const std::string& ide) {
+    for (int i = 0; i < list.Count(); ++i) {
+      const TTargetOptions& options = *list.Items(i);
+      if (options.Installed() && platform::SameTextAscii(options.Target().DisplayName(), ide)) return true;
+    }
+    return false;
+  };
+  for (const TSystemCopy& copy : RecordedSystemCopies()) {
+    // That IDE still has the suite's packages registered, which need the copy.
+    if (stillHolding(copy.IDE) || RemoveSystemCopy(copy.Path)) continue;
+    if (platform::FileExists(copy.Path)) {
+      FLogger->Error("Cannot remove " + copy.Path + " from the system folder; it stays recorded so that a later run " +
+                     "can remove it");
+    } else {
+      // The copy is gone; its record only names a file that is no longer there.
+      FLogger->Warning("Cannot delete the record of " + copy.Path + " in HKEY_LOCAL_MACHINE\\" +
+                       kSystemCopiesRegistryKey);
+    }
+  }
 }
 
 void TCompiler::DeleteIDEHeaders(TTargetOptions& TargetOptions) {
@@ -176,10 +215,26 @@ void TCompiler::RemoveSourcePath(TTargetOptions& TargetOptions) {
   RemovePathFromList(target, target.BrowsingPaths(), "Browsing paths", sources);
 }
 
+void TCompiler::RemoveCppLibraryPaths(TTargetOptions& TargetOptions) {
+  TCompileTarget& target = TargetOptions.Target();
+  if (!TakesGlobalCppPaths(target)) return;
+  RemovePathFromList(target, target.GlobalCppBrowsingPaths(), "Global Cpp Search paths", TargetOptions.BPLDir());
+  RemovePathFromList(target, target.GlobalCppLibraryPaths(), "Global Cpp Library paths", TargetOptions.BPLDir());
+}
+
 void TCompiler::RemovePathFromList(const TCompileTarget& ATarget, TStringList& AList, const std::string& AListName,
                                    const std::string& APath) {
   FLogger->Debug("Removing path from " + AListName + ": " + APath);
-  for (const std::string& candidate : PathForms(ATarget, APath)) DeletePathFromList(AList, AListName, candidate);
+  std::vector<std::string> candidates = PathForms(ATarget, APath);
+  // The form an installation writes (AddPathToList): in its macro form,
+  // without a trailing backslash. For a folder below the IDE's or a projects
+  // folder it is none of the four above.
+  const std::string prepared = ATarget.InsertDirMacros(ExcludeTrailingPathDelimiter(APath));
+  if (std::none_of(candidates.begin(), candidates.end(),
+                   [&](const std::string& form) { return platform::SameTextLocale(form, prepared); })) {
+    candidates.push_back(prepared);
+  }
+  for (const std::string& candidate : candidates) DeletePathFromList(AList, AListName, candidate);
 }
 
 void TCompiler::DeletePathFromList(TStringList& AList, const std::string& AListName, const std::string& ACandidate) {
@@ -272,6 +327,7 @@ void TCompiler::Remove() {
   const std::vector<std::string> createdFoldersKept = RemoveCreatedFolders();
   FLogger->Info("Completed");
   FLogger->Info("");
+  RemoveRecordedSystemCopies();
   // Nothing took the suite out of these IDEs: their configuration could not be read.
   const TTargetOptionsList& list = data.TargetOptions();
   for (int i = 0; i < list.Count(); ++i) {

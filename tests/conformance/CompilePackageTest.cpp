@@ -8,6 +8,7 @@
 
 #include "Compile/Compiler.h"
 #include "Compile/InstallData.h"
+#include "Compile/SystemCopies.h"
 #include "Compile/TargetOptions.h"
 #include "EngineMachine.h"
 #include "SysUtils.h"
@@ -139,6 +140,11 @@ TEST_F(CompilePackageTest, ReplacesTheSystemCopyAndLeavesDesignTimePackagesOut) 
 
   ASSERT_EQ(Build(kRs12Win32), "");
   EXPECT_NE(platform::ReadFileBytes(copy), std::optional<std::string>("an older build"));
+  // The copy is recorded as the suite's, for the removal.
+  const auto recorded = RecordedSystemCopies();
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].Path, copy);
+  EXPECT_EQ(recorded[0].IDE, machine.Options(kRs12Win32).Target().DisplayName());
   for (const std::string& line :
        {"  file already exists: " + copy, "  deleting file: " + copy, std::string("  deleting file successful"),
         "  target file not exist after deletion: " + copy}) {
@@ -153,6 +159,7 @@ TEST_F(CompilePackageTest, ReplacesTheSystemCopyAndLeavesDesignTimePackagesOut) 
   EXPECT_FALSE(platform::FileExists(copy));
   EXPECT_FALSE(Contains(log, "Stand-in library manager tlib 1.0"));
   EXPECT_FALSE(Contains(log, "  Installing into SystemDir: " + copy));
+  EXPECT_EQ(RecordedSystemCopies().size(), 1u);
 }
 
 TEST_F(CompilePackageTest, FailuresRaiseTheirMessagesAndRemoveTheConfiguration) {

@@ -293,26 +293,23 @@ TEST_F(EngineRunTest, UpdateMaintenanceAndUninstallation) {
   EXPECT_FALSE(platform::DirectoryExists(machine.installDir));
   EXPECT_FALSE(platform::DirectoryExists(machine.demoDir + "\\Demos"));
 
-  // Every IDE's configuration as before, but for what the removal leaves on
-  // purpose: the force-update flag set, the suite's output folder at the end
-  // of the C++ browsing and library paths (the installation adds it there and
-  // the removal leaves those lists alone), EnvOptions.proj rewritten.
+  // No run-time package of the suite is left in the system folder.
+  for (const char* ide : {kDelphi7, kCBuilder6, kRs2007, kXe2Win32, kRs12Win32}) {
+    const std::string copy =
+        IncludeTrailingPathDelimiter(platform::SystemDirectory()) +
+        ChangeFileExt(TCompiler::GetPackageName(machine.Options(ide).Target(), "vxVexorin"), ".bpl");
+    EXPECT_FALSE(platform::FileExists(copy)) << copy;
+  }
+
+  // Every IDE's configuration as before, but for the force-update flag and
+  // EnvOptions.proj rewritten: every path list, Delphi and C++, of every
+  // platform, without the suite's folders.
   auto after = IdeState();
   std::map<std::string, std::string> expected = before;
   const std::string bds5 = "Software\\Borland\\BDS\\5.0";
   const std::string xe2 = "Software\\Embarcadero\\BDS\\9.0";
   const std::string rs12 = "Software\\Embarcadero\\BDS\\23.0";
   for (const std::string& key : {bds5, xe2, rs12}) expected[key + "\\Globals\\ForceEnvOptionsUpdate"] = "1";
-  const std::string demo = machine.demoDir + "\\";
-  for (const std::string value : {"\\BrowsingPath", "\\LibraryPath"}) {
-    for (const auto& [name, folder] :
-         std::vector<std::pair<std::string, std::string>>{{bds5 + "\\CppPaths" + value, "Delphi2007"},
-                                                          {xe2 + "\\C++\\Paths\\Win32" + value, "Delphi2012"},
-                                                          {rs12 + "\\C++\\Paths\\Win32" + value, "RadStudio12"},
-                                                          {rs12 + "\\C++\\Paths\\Win64" + value, "RadStudio12x64"}}) {
-      expected[name] = before[name] + ";" + demo + folder;
-    }
-  }
   for (const auto* ide : ides) {
     if (ide->envOptionsPath.empty()) continue;
     SCOPED_TRACE(ide->envOptionsPath);
@@ -329,22 +326,20 @@ TEST_F(EngineRunTest, UpdateMaintenanceAndUninstallation) {
     if (was.find("<PropertyGroup Condition") != std::string::npos) {
       EXPECT_EQ(conditioned(is), conditioned(was));
     }
-    // In the first group only the C++ elements change.
+    // The first group's path lists, Delphi and C++, as they were.
     xml::TXmlDocument wasDocument;
     xml::TXmlDocument isDocument;
     wasDocument.LoadFromText(was, "before");
     isDocument.LoadFromText(is, "after");
     xml::TXmlElement isGroup = isDocument.Root().FindChild("PropertyGroup");
     for (const auto& element : wasDocument.Root().FindChild("PropertyGroup").ChildElements()) {
-      if (StrStartsWith(element.Name(), "CBuilder", false)) continue;
       EXPECT_EQ(isGroup.FindChild(element.Name()).Text(), element.Text()) << element.Name();
     }
   }
-  const std::string d2007 = ";" + demo + "Delphi2007";
   xml::TXmlDocument bds5Options;
   bds5Options.LoadFromFile(ides[2]->envOptionsPath);
   EXPECT_EQ(bds5Options.Root().FindChild("PropertyGroup").FindChild("CBuilderLibraryPath").Text(),
-            "$(BDS)\\lib;$(BDS)\\lib\\obj;$(BDS)\\lib\\psdk" + d2007);
+            "$(BDS)\\lib;$(BDS)\\lib\\obj;$(BDS)\\lib\\psdk");
   EXPECT_EQ(after, expected);
 }
 
@@ -425,20 +420,13 @@ TEST_F(EngineRunTest, RadStudio13NewInstallationUpdateAndUninstallation) {
   EXPECT_EQ(Errors(), std::vector<std::string>{});
   EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kProductRegistryKey));
   EXPECT_FALSE(machine.Options(kRs13Win32).Installed());
-  // Its configuration as before, but for what the removal leaves on purpose:
-  // the force-update flag, the suite's output folders at the end of the C++
-  // browsing and library paths, EnvOptions.proj rewritten.
+  // Its configuration as before, but for the force-update flag and
+  // EnvOptions.proj rewritten: the C++ paths of both platforms without the
+  // suite's output folders.
   auto after = IdeState();
   std::map<std::string, std::string> expected = before;
   const std::string rs13 = "Software\\Embarcadero\\BDS\\37.0";
   expected[rs13 + "\\Globals\\ForceEnvOptionsUpdate"] = "1";
-  for (const std::string value : {"\\BrowsingPath", "\\LibraryPath"}) {
-    for (const auto& [platformKey, folder] : std::vector<std::pair<std::string, std::string>>{
-             {"\\C++\\Paths\\Win32", "RadStudio13"}, {"\\C++\\Paths\\Win64", "RadStudio13x64"}}) {
-      const std::string name = rs13 + platformKey + value;
-      expected[name] = before.at(name) + ";" + machine.demoDir + "\\" + folder;
-    }
-  }
   expected.erase(ides.back()->envOptionsPath);
   after.erase(ides.back()->envOptionsPath);
   EXPECT_EQ(after, expected);

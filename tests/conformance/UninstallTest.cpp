@@ -7,6 +7,7 @@
 
 #include "Compile/Compiler.h"
 #include "Compile/InstallData.h"
+#include "Compile/SystemCopies.h"
 #include "Compile/TargetOptions.h"
 #include "EngineMachine.h"
 #include "ProtectedFolders.h"
@@ -149,8 +150,7 @@ TEST_F(UninstallTest, TargetTakesEverythingOutAndRecordsIt) {
   EXPECT_EQ(target.SearchPaths().back(), "C:\\Other");
   for (const auto& entry : target.SearchPaths()) EXPECT_EQ(entry.find("Demo"), std::string::npos) << entry;
   for (const auto& entry : target.BrowsingPaths()) EXPECT_EQ(entry.find("Sources"), std::string::npos) << entry;
-  // The C++ global paths stay as they are.
-  EXPECT_EQ(target.GlobalCppLibraryPaths().back(), macroBpl);
+  for (const auto& entry : target.GlobalCppLibraryPaths()) EXPECT_NE(entry, macroBpl);
   EXPECT_FALSE(options.Installed());
   EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, options.RegistryKey()));
 
@@ -167,6 +167,100 @@ TEST_F(UninstallTest, TargetTakesEverythingOutAndRecordsIt) {
   const size_t mark = machine.Log().size();
   machine.compiler.Uninstall();
   EXPECT_EQ(machine.LogSince(mark), std::vector<std::string>{"Uninstall from IDEs..."});
+}
+
+// What an installation adds to an IDE's path lists the removal takes out of
+// each list it went to: the Delphi search and browsing paths, and the C++
+// browsing and library paths of each platform, also in the macro form an
+// installation writes for a demo folder below the IDE's common folder. The
+// user's entries stay, those that merely resemble the suite's too.
+TEST_F(UninstallTest, TargetTakesOutExactlyThePathsTheInstallationAdded) {
+  machine.Install("bds23");
+  machine.Install("delphi7");
+  machine.Load();
+  const std::string common = machine.Options(kRs12Win32).Target().CommonProjectsDir();
+  for (const std::string& demo : {machine.demoDir, common + "\\Vexorin Suite"}) {
+    InstallData->SetDemoDir(demo);
+    for (const char* ide : {kRs12Win32, kRs12Win64, kDelphi7}) {
+      SCOPED_TRACE(demo + ", " + ide);
+      TTargetOptions& options = machine.Options(ide);
+      TCompileTarget& target = options.Target();
+      const std::string bpl = options.BPLDir();
+      const TStringList mine = {"C:\\Mine", bpl + "x64", bpl + "\\Sub", bpl + ";C:\\Mine", demo};
+      TStringList* lists[] = {&target.SearchPaths(), &target.BrowsingPaths(), &target.GlobalCppBrowsingPaths(),
+                              &target.GlobalCppLibraryPaths()};
+      for (TStringList* list : lists) *list = mine;
+      options.SetAddSourceLocation(true);
+      machine.compiler.AddSourcePath(options);
+      machine.compiler.AddLibraryPaths(options);
+      ASSERT_EQ(target.SearchPaths().size(), mine.size() + 1);
+
+      machine.compiler.UninstallTarget(options);
+      for (TStringList* list : lists) EXPECT_EQ(*list, mine);
+    }
+  }
+  const auto log = machine.Log();
+  const std::string bpl = machine.Options(kRs12Win64).BPLDir();
+  EXPECT_TRUE(Contains(log, "Removing path from Global Cpp Search paths: " + bpl));
+  EXPECT_TRUE(Contains(log,
+                       "    found. removed from Global Cpp Library paths: $(BDSCOMMONDIR)\\Vexorin "
+                       "Suite\\RadStudio12x64"));
+}
+
+// The run-time package copied into the system folder for an IDE whose
+// installation then failed (its design-time package does not build): no
+// record of the IDE names it, but the copy's own record does, and the
+// removal takes it out. A file of the suite's kind that the suite did not
+// copy there stays.
+TEST_F(UninstallTest, RemoveTakesTheSystemCopyOfAFailedInstallation) {
+  machine.Install("delphi7");
+  TInstallData& data = machine.Load();
+  TTargetOptions& d7 = machine.Options(kDelphi7);
+  machine.WritePackage(d7, "vxVexorin");
+  const std::string system = IncludeTrailingPathDelimiter(platform::SystemDirectory());
+  const std::string copy = system + "vxVexorinD7.bpl";
+  const std::string notOurs = system + "vxVexorinD6.bpl";
+  Write(notOurs, "another installation's");
+  const ScopeExit cleanup([&] { platform::RemoveFile(notOurs); });
+  data.SetInstalled(true);
+  data.SaveToRegistry();
+
+  EXPECT_THROW(machine.compiler.CompileTarget(d7), Exception);
+  ASSERT_TRUE(Exists(copy));
+  EXPECT_FALSE(d7.Installed());
+  const auto recorded = RecordedSystemCopies();
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].Path, copy);
+  EXPECT_EQ(recorded[0].IDE, d7.Target().DisplayName());
+
+  machine.compiler.Uninstall();
+  machine.compiler.Remove();
+  EXPECT_FALSE(Exists(copy));
+  EXPECT_TRUE(Exists(notOurs));
+  EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kSystemCopiesRegistryKey));
+  EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kProductRegistryKey));
+}
+
+// A recorded copy goes with its IDE's package even when the system folder is
+// not on the PATH; taking the suite out of the IDE's Win64 side, whose
+// packages have the same names, leaves the Win32 side's copy.
+TEST_F(UninstallTest, ARecordedSystemCopyGoesWithItsIdeOnly) {
+  machine.Install("bds23");
+  machine.Load();
+  TTargetOptions& win32 = machine.Options(kRs12Win32);
+  machine.WritePackage(win32, "vxVexorin");
+  machine.compiler.CompilePackage(win32, "vxVexorin", true, false);
+  const std::string copy = IncludeTrailingPathDelimiter(platform::SystemDirectory()) + "vxVexorinD29.bpl";
+  ASSERT_TRUE(Exists(copy));
+  ScopedPath path("C:\\Elsewhere");
+
+  machine.compiler.UninstallTarget(machine.Options(kRs12Win64));
+  EXPECT_TRUE(Exists(copy));
+  EXPECT_EQ(RecordedSystemCopies().size(), 1u);
+  machine.compiler.UninstallTarget(win32);
+  EXPECT_FALSE(Exists(copy));
+  EXPECT_TRUE(RecordedSystemCopies().empty());
+  EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kSystemCopiesRegistryKey));
 }
 
 // The user's folder "Jürgen", listed in capitals: the removal finds the

@@ -1,13 +1,14 @@
 // The removal when something cannot be deleted or written: the installation
 // folder that cannot go to the Recycle Bin whole (the running maintenance copy
 // keeps it; the removal then goes name by name), an IDE's package list, the
-// uninstall entry.
+// uninstall entry, a copy in the system folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "Compile/Compiler.h"
 #include "Compile/InstallData.h"
+#include "Compile/SystemCopies.h"
 #include "Compile/TargetOptions.h"
 #include "EngineMachine.h"
 #include "SysUtils.h"
@@ -182,4 +183,99 @@ TEST(RemoveSimwinTest, ASuiteFileThatCannotBeDeletedKeepsTheInstallation) {
   EXPECT_FALSE(platform::DirectoryExists(demo + "\\Demos"));
   EXPECT_FALSE(platform::DirectoryExists(install));
   EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kProductRegistryKey));
+}
+
+// The copies of run-time packages in the system folder are recorded before
+// they are made: a record that cannot be written stops the IDE before the
+// copy, with an error naming the key; a recorded copy that cannot be removed
+// is an error line and stays recorded when the product key goes, and the next
+// removal takes it out.
+TEST(RemoveSimwinTest, SystemCopiesAreRecordedUntilTheyAreGone) {
+  EngineMachine machine;
+  machine.Install("delphi7");
+  TInstallData& data = machine.Load();
+  TTargetOptions& options = machine.Options("Delphi 7");
+  machine.WritePackage(options, "vxVexorin");
+  const std::string copy = platform::SystemDirectory() + "\\vxVexorinD7.bpl";
+  const std::string record = std::string("HKEY_LOCAL_MACHINE\\") + kSystemCopiesRegistryKey;
+  auto clearFaults = [] {
+    auto settings = simwin::Machine::Current().Settings();
+    settings.faults.clear();
+    simwin::Machine::Current().UpdateSettings(settings);
+  };
+
+  simwin::Machine::Current().AddFault(simwin::FaultKind::RegistryWrite, record);
+  std::string error = "(none)";
+  try {
+    machine.compiler.CompilePackage(options, "vxVexorin", true, false);
+  } catch (const Exception& e) {
+    error = e.Message();
+  }
+  EXPECT_EQ(error,
+            "Cannot record the copy " + copy + " in " + record + ", so nothing is copied into the system folder");
+  EXPECT_FALSE(platform::FileExists(copy));
+
+  clearFaults();
+  machine.compiler.CompilePackage(options, "vxVexorin", true, false);
+  ASSERT_TRUE(platform::FileExists(copy));
+  data.SetInstalled(true);
+  data.SaveToRegistry();
+  simwin::Machine::Current().AddFault(simwin::FaultKind::FileDelete, copy);
+  machine.compiler.Remove();
+  EXPECT_TRUE(platform::FileExists(copy));
+  const auto log = machine.Log();
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "Cannot remove " + copy +
+                          " from the system folder; it stays recorded so that a later run can remove it"),
+            log.end());
+  EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kProductRegistryKey));
+  const auto recorded = RecordedSystemCopies();
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].Path, copy);
+
+  clearFaults();
+  machine.Load();
+  machine.compiler.Remove();
+  EXPECT_FALSE(platform::FileExists(copy));
+  EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kSystemCopiesRegistryKey));
+}
+
+// A path key of the IDE that is there but cannot be opened for writing while
+// the suite is taken out of the IDE: the removal of that IDE stops with an
+// error naming the key, and the IDE keeps its record, so that a later run
+// takes the suite's folders out. (The key was skipped without a word: the
+// folders stayed in the IDE's lists with no run knowing of them.)
+TEST(RemoveSimwinTest, APathKeyThatCannotBeWrittenKeepsTheRecord) {
+  const struct {
+    const char* profile;
+    const char* ide;
+    const char* key;  // below the IDE's user key
+  } cases[] = {
+      {"delphi7", "Delphi 7", "Library"},
+      {"delphi7", "Delphi 7", "Debugging"},
+      {"bds5", "CodeGear RAD Studio 2007", "CppPaths"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EngineMachine machine;
+    machine.Install(c.profile);
+    machine.Load();
+    TTargetOptions& options = machine.Options(c.ide);
+    TCompileTarget& target = options.Target();
+    std::string key = target.RegistryKey() + "\\" + c.key;
+    if (key.front() != '\\') key.insert(0, "\\");
+    ASSERT_TRUE(platform::RegKeyExists(platform::RegRoot::CurrentUser, key));
+    options.SetInstalled(true);
+    options.SaveToRegistry();
+    simwin::Machine::Current().AddFault(simwin::FaultKind::RegistryWrite, "HKEY_CURRENT_USER" + key);
+
+    std::string error = "(none)";
+    try {
+      machine.compiler.UninstallTarget(options);
+    } catch (const Exception& e) {
+      error = e.Message();
+    }
+    EXPECT_EQ(error, "Cannot open HKEY_CURRENT_USER" + key + " for writing");
+    EXPECT_TRUE(platform::RegKeyExists(platform::RegRoot::LocalMachine, options.RegistryKey()));
+  }
 }

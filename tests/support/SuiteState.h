@@ -20,6 +20,11 @@ struct IdeState {
   bool recorded = false;           // its record says "Installed"
   std::vector<std::string> lacks;  // values a record must hold that it lacks
   int suitePackages = 0;           // known packages of the suite (vxVexorin*, vxMarlin*, vxQuillon*)
+  // Entries of its path lists (Delphi and C++, every platform, in the
+  // registry, and in EnvOptions.proj unless its force-update flag makes the
+  // IDE write that file anew from the registry) that name the suite's demo
+  // folder or a folder below it: "where: entry".
+  std::vector<std::string> suitePaths;
 };
 
 struct SuiteState {
@@ -36,6 +41,7 @@ struct SuiteState {
   // The folders an installation creates on these machines (none of them is
   // there before the first one), where they are left without a file below them.
   std::vector<std::string> createdFoldersLeft;
+  std::vector<std::string> systemCopyRecords;  // the file names of the copies the product key records
 };
 
 SuiteState ReadSuiteState(const std::string& machineRoot);
@@ -43,7 +49,7 @@ SuiteState ReadSuiteState(const std::string& machineRoot);
 // One line per disagreement: a hive that does not parse, an IDE recorded as
 // having the suite with none of its packages registered, an IDE whose
 // packages are registered but which is not recorded (no uninstallation would
-// find them). An IDE that still has some of them, recorded, is no
+// find them), a copy in the system folder that is not recorded. An IDE that still has some of them, recorded, is no
 // disagreement: a removal that failed half-way, which the next one finishes.
 std::vector<std::string> Disagreements(const SuiteState& state);
 
@@ -51,13 +57,20 @@ std::vector<std::string> Disagreements(const SuiteState& state);
 // the program cannot read it, so only an uninstallation takes it away.
 std::vector<std::string> CutShortRecords(const SuiteState& state);
 
-// One line per trace of the suite an uninstallation must have removed. The
-// run-time packages in the system folder are not among them: an IDE whose
-// installation failed after its build keeps its copy there, unrecorded, and
-// a copy that cannot be moved to the Recycle Bin stays without a word.
+// One line per trace of the suite an uninstallation must have removed: the
+// records, the registered packages, the entries of the IDEs' path lists and
+// the run-time packages in the system folder.
 std::vector<std::string> Leftovers(const SuiteState& state);
 
 // One line for files left in the demo folder, one for each created folder left.
 std::vector<std::string> FileLeftovers(const SuiteState& state);
+// One line per path-list entry of the suite that an IDE still holds.
+std::vector<std::string> PathListLeftovers(const SuiteState& state);
+// One line per run-time package of the suite still in the system folder, and
+// per record of one.
+std::vector<std::string> SystemCopyLeftovers(const SuiteState& state);
+// One line per copy of the suite in the system folder that is not recorded:
+// no removal would know it as the suite's.
+std::vector<std::string> UnrecordedSystemCopies(const SuiteState& state);
 
 }  // namespace suitestate

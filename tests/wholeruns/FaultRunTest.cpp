@@ -105,7 +105,9 @@ TEST_P(FaultRunTest, EachFaultIsReportedAndRepaired) {
 // the packages still registered), the IDE's refresh flag that cannot be set
 // (set after the packages were unregistered, so the record stayed with none),
 // and the uninstall entry that cannot be deleted (the product key went, and no
-// later run could remove the entry).
+// later run could remove the entry); in a new installation, an IDE's Known
+// Packages that fail while its lists are saved (the IDE was left unrecorded
+// with a package and the suite's folders in its lists).
 TEST(FaultRunTest, SingleFaultsLeaveTheMachineInAgreement) {
   const struct {
     RunType type;
@@ -116,6 +118,11 @@ TEST(FaultRunTest, SingleFaultsLeaveTheMachineInAgreement) {
       {RunType::NewInstallation, "set-value",
        "HKEY_LOCAL_MACHINE\\Software\\Orlenta Software\\Vexorin\\Delphi 7.0 (Enterprise) \"DOA Connectivity\"",
        "Failed to set data for 'DOA Connectivity'"},
+      {RunType::NewInstallation, "set-value",
+       "HKEY_CURRENT_USER\\SOFTWARE\\Borland\\Delphi\\7.0\\Known Packages "
+       "\"C:\\Users\\Public\\Documents\\Orlentix\\Delphi7\\vxMarlinDsgnD7.bpl\"",
+       "Failed to set data for 'C:\\Users\\Public\\Documents\\Orlentix\\Delphi7\\vxMarlinDsgnD7.bpl' in "
+       "HKEY_CURRENT_USER\\SOFTWARE\\Borland\\Delphi\\7.0\\Known Packages"},
       {RunType::Uninstallation, "open-write", "HKEY_CURRENT_USER\\SOFTWARE\\Borland\\Delphi\\7.0\\Known Packages",
        "Cannot open HKEY_CURRENT_USER\\SOFTWARE\\Borland\\Delphi\\7.0\\Known Packages for writing"},
       {RunType::Uninstallation, "open-write", "HKEY_CURRENT_USER\\SOFTWARE\\Borland\\BDS\\5.0\\Disabled Packages",
