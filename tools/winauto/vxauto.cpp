@@ -7,6 +7,8 @@
 // and dialog it meets.
 //
 //   vxauto [--shots FOLDER] [--timeout SECONDS] SCRIPT PROGRAM [ARGUMENTS...]
+//   vxauto [--shots FOLDER] [--timeout SECONDS] --command-line TEXT SCRIPT
+//                       (TEXT is the whole command line, used as it stands)
 //
 // Exit code: the program's own when every step was done and the program
 // ended; 3 when a step could not be done (the program is then ended); 2 for a
@@ -610,12 +612,19 @@ int wmain(int argc, wchar_t** argv) {
       options.shots = Narrow(argv[++i]);
     } else if (arg == L"--timeout" && i + 1 < argc) {
       options.timeoutMs = static_cast<DWORD>(std::wcstoul(argv[++i], nullptr, 10)) * 1000;
+    } else if (arg == L"--command-line" && i + 1 < argc) {
+      // The program's command line as it stands, as Windows gets it from an
+      // uninstall entry: not quoted again.
+      options.commandLine = argv[++i];
     } else {
       break;
     }
   }
-  if (argc - i < 2) {
-    std::fprintf(stderr, "usage: vxauto [--shots FOLDER] [--timeout SECONDS] SCRIPT PROGRAM [ARGUMENTS...]\n");
+  const int programArguments = options.commandLine.empty() ? 1 : 0;
+  if (argc - i < 1 + programArguments || (programArguments == 0 && argc - i != 1)) {
+    std::fprintf(stderr,
+                 "usage: vxauto [--shots FOLDER] [--timeout SECONDS] SCRIPT PROGRAM [ARGUMENTS...]\n"
+                 "       vxauto [--shots FOLDER] [--timeout SECONDS] --command-line TEXT SCRIPT\n");
     return kExitBadUsage;
   }
   options.script = Narrow(argv[i]);

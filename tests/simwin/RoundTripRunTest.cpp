@@ -1,0 +1,153 @@
+// A new installation into every IDE of the demo machine, into folders of the
+// user's own choosing with blanks in their names, then the uninstallation that
+// Windows starts from the uninstall entry: afterwards the machine is as it was
+// before the installation, file for file and registry value for registry
+// value, but for what an uninstallation is meant to leave.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "ProgramRun.h"
+
+namespace {
+
+using namespace programrun;
+using RoundTripRunTest = ProgramRunTest;
+
+const char* const kOwnFoldersInstallation = R"s(expect "Welcome to the Vexorin Installation Wizard"
+click "Next >"
+check "Yes, I accept this agreement"
+click "Next >"
+expect "Destination Folder"
+type "Destination folder:" "C:\Dev Tools\Vexorin Suite"
+type "Demo projects destination folder:" "C:\Users\Public\Documents\Team Samples\Vexorin Demos"
+click "Next >"
+expect "Select program folder"
+type "Program Folder:" "Dev Tools\Vexorin Suite"
+click "Next >"
+click "Next >"
+expect "Choose IDE Targets"
+click "Next >"
+expect "Configuration"
+click "Next >"
+expect "Compiling and Installing Packages"
+click "Next >"
+expect "Installation completed"
+uncheck "Open the Vexorin Knowledge Book"
+click "Finish"
+)s";
+
+const char* const kUninstallation = R"s(expect "Vexorin maintenance"
+choose "Uninstall Vexorin"
+click "Next >"
+expect "Begin uninstall"
+click "Next >"
+expect "Compiling and Installing Packages"
+click "Next >"
+answer "No"
+expect "Installation completed"
+click "Finish"
+)s";
+
+constexpr const char* kTempFolder = "drive_c/Users/Developer/AppData/Local/Temp";
+
+// Every file and folder of the machine with its content, but the machine's
+// own records (the tool and shell logs, the lock of the setup program), the
+// Recycle Bin and the temporary folder, which an uninstallation may fill.
+std::map<std::string, std::string> Files(const std::string& machine) {
+  std::map<std::string, std::string> files;
+  namespace fs = std::filesystem;
+  for (auto it = fs::recursive_directory_iterator(machine); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string name = fs::relative(it->path(), machine).generic_string();
+    if (name == "tools.log" || name == "shell.log" || name == "registry.reg" || name.ends_with(".lock") ||
+        name == "drive_c/$Recycle.Bin" || name == kTempFolder) {
+      if (it->is_directory()) it.disable_recursion_pending();
+      continue;
+    }
+    std::string content = it->is_directory() ? "(folder)" : ReadHost(it->path().string());
+    // An IDE's EnvOptions.proj is written back in the program's own layout;
+    // with the refresh flag set the IDE makes it anew from the registry at
+    // its next start. What counts is that no folder of the suite is in it.
+    if (it->path().filename() == "EnvOptions.proj" && !Has(content, "Team Samples")) content = "(without the suite)";
+    files[name] = content;
+  }
+  return files;
+}
+
+// The lines of one map that the other lacks or holds otherwise, named.
+std::string Differences(const std::map<std::string, std::string>& before,
+                        const std::map<std::string, std::string>& after) {
+  std::string differences;
+  for (const auto& [name, content] : after) {
+    auto was = before.find(name);
+    if (was == before.end())
+      differences += "left: " + name + "\n";
+    else if (was->second != content)
+      differences += "changed: " + name + "\n";
+  }
+  for (const auto& [name, content] : before) {
+    if (after.find(name) == after.end()) differences += "gone: " + name + "\n";
+  }
+  return differences;
+}
+
+// The registry export as lines, keyed by line for comparison, without the
+// IDEs' refresh flags: an uninstallation sets them so that each IDE reads its
+// configuration anew.
+std::map<std::string, std::string> RegistryLines(const std::string& exported) {
+  std::map<std::string, std::string> lines;
+  std::istringstream in(exported);
+  std::string key;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (line.front() == '[') key = line;
+    if (line.starts_with("\"ForceEnvOptionsUpdate\"=")) continue;
+    lines[key + " " + line] = "";
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST_F(RoundTripRunTest, AnUninstallationFromTheUninstallEntryLeavesTheMachineAsBefore) {
+  MakeMachine();
+  // The key of the installed programs is there before any installation, as on Windows.
+  WriteHost(root + "/uninstall-key.reg",
+            "Windows Registry Editor Version 5.00\r\n\r\n"
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall]\r\n\r\n");
+  ASSERT_EQ(RunCommand(kSimwin + " import " + machine + " " + root + "/uninstall-key.reg").exitCode, 0);
+  const auto filesBefore = Files(machine);
+  const auto registryBefore = RegistryLines(Export());
+
+  auto run = Run(kOwnFoldersInstallation);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_FALSE(Has(run.output, "  ! ")) << run.output;
+  ASSERT_TRUE(Exists("/drive_c/Users/Public/Documents/Team Samples/Vexorin Demos/Sources"));
+
+  // Windows starts the uninstaller by the entry's command line, which must be
+  // quoted: the folders have blanks in their names.
+  const std::string entry = Show(kUninstallKey);
+  EXPECT_TRUE(
+      Has(entry, "\"UninstallString\"=\"\\\"C:\\\\Dev Tools\\\\Vexorin Suite\\\\Uninstall\\\\setup.exe\\\"\"\n"))
+      << entry;
+  const std::string script = root + "/uninstall.txt";
+  WriteHost(script, kUninstallation);
+  run = RunCommand("VEXORIN_SETUP_SCRIPT=" + script + " " + kSimwin + " run " + machine +
+                   " -- '\"C:\\Dev Tools\\Vexorin Suite\\Uninstall\\setup.exe\"'");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(Has(run.output, "  label: Vexorin component is now completely uninstalled from your computer\n"))
+      << run.output;
+
+  EXPECT_EQ(Differences(filesBefore, Files(machine)), "");
+  EXPECT_EQ(Differences(registryBefore, RegistryLines(Export())), "");
+  // The log of the uninstallation is kept in the temporary folder.
+  bool logInTemp = false;
+  for (const auto& entry : std::filesystem::directory_iterator(machine + "/" + kTempFolder)) {
+    const std::string text = ReadHost(entry.path().string());
+    if (Has(text, ", Info]Uninstall completed\r\n")) logInTemp = true;
+  }
+  EXPECT_TRUE(logInTemp);
+}
