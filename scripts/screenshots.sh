@@ -27,6 +27,7 @@ trap cleanup EXIT
 # A copy of the test prefix (files linked, the registry copied).
 cp -al "$build/wineprefix" "$work/prefix"
 for hive in "$work"/prefix/*.reg; do cp --remove-destination "$build/wineprefix/$(basename "$hive")" "$hive"; done
+"$root/scripts/wine-fonts.sh" "$work/prefix"
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # The screen's DPI, as the display settings would set it.
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
