@@ -3,8 +3,9 @@
 # signing certificate, and a local time-stamp server (tsa_server.py) with a
 # certificate of the same root; verifies the signature and its time stamp
 # against that root, and runs the signed program: its help screen must be the
-# expected one. A key that does not belong to the certificate must leave the
-# file as it was.
+# expected one. The same key on a token (SoftHSM) signs through its PKCS#11
+# module. A key that does not belong to the certificate must leave the file
+# as it was.
 #   signed_setup.sh SETUP SIGN_SH HELP_SCREEN_SH EXPECTED_HELP [EMULATOR...]
 set -u
 setup=$1 sign=$2 help_screen=$3 expected=$4
@@ -77,6 +78,31 @@ if [ $rc = 0 ]; then
 else
   cat "$work/verify.log"
   fail "osslsigncode verify"
+fi
+
+# The same key on a token (SoftHSM), through its PKCS#11 module.
+token=$work/token
+mkdir -p "$token/objects"
+printf 'directories.tokendir = %s\nobjectstore.backend = file\nlog.level = ERROR\n' "$token/objects" >"$token/softhsm2.conf"
+export SOFTHSM2_CONF=$token/softhsm2.conf
+cp "$setup" "$work/token.exe"
+if ! { softhsm2-util --init-token --free --label vexorin --pin 1234 --so-pin 4321 &&
+       openssl pkcs8 -topk8 -nocrypt -in "$work/signer.key" -out "$token/signer.p8" &&
+       softhsm2-util --import "$token/signer.p8" --token vexorin --label signer --id 01 --pin 1234; } \
+     >"$token/setup.log" 2>&1; then
+  cat "$token/setup.log"
+  fail "making the test token"
+elif ! "$sign" --cert "$work/signer.pem" --pkcs11-module /usr/lib/softhsm/libsofthsm2.so \
+       --pkcs11-key 'pkcs11:token=vexorin;object=signer;type=private;pin-value=1234' "$work/token.exe" \
+       >"$work/sign.log" 2>&1; then
+  cat "$work/sign.log"
+  fail "signing with the key on a token"
+elif ! osslsigncode verify -CAfile "$work/ca.pem" "$work/token.exe" >"$work/verify.log" 2>&1 ||
+     ! grep -qx 'Signature verification: ok' "$work/verify.log"; then
+  cat "$work/verify.log"
+  fail "osslsigncode verify of the file signed with the key on a token"
+else
+  echo "ok   the key on a token (PKCS#11): signature verification ok"
 fi
 
 # The signed program runs: the help screen, as the unsigned one shows it.
