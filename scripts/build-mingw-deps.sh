@@ -3,21 +3,25 @@
 # static) from Debian's source packages. Output: <prefix>/{include,lib,lib/cmake}.
 # Also the archiver the Windows build's tests run: 7z.exe with 7z.dll from
 # Debian's 7zip source, in <prefix>/7zip.
-# A stamp per library keeps later runs from rebuilding.
+# A stamp per library keeps later runs from rebuilding; it holds the library's
+# recipe (this script's version below and the library's build arguments), so a
+# changed recipe rebuilds that library. Raise recipe_version when a change of
+# this script must rebuild every library.
 set -euo pipefail
+recipe_version=2
 
 prefix=${1:?usage: build-mingw-deps.sh PREFIX}
 here=$(cd "$(dirname "$0")" && pwd)
 toolchain="$here/../cmake/mingw-i686.cmake"
 mkdir -p "$prefix"
-src_root="$prefix/../mingw-src"
-mkdir -p "$src_root"
+mkdir -p "$prefix/../mingw-src"
+src_root=$(cd "$prefix/../mingw-src" && pwd) # the path the compiler sees, for -ffile-prefix-map
 
 build_one() { # name, source package, extra cmake args...
   local name=$1 pkg=$2
   shift 2
-  local stamp="$prefix/.$name.done"
-  [ -f "$stamp" ] && return 0
+  local stamp="$prefix/.$name.done" recipe="recipe $recipe_version: $pkg $*"
+  [ "$(cat "$stamp" 2>/dev/null)" = "$recipe" ] && return 0
   echo "build-mingw-deps: building $name"
   local work="$src_root/$pkg"
   rm -rf "$work" && mkdir -p "$work"
@@ -26,14 +30,17 @@ build_one() { # name, source package, extra cmake args...
      || { cd "$work" && apt-get source -qq "$pkg" >/dev/null; })
   local src
   src=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n1)
+  # The build folder stays out of the objects (__FILE__ in gtest's messages):
+  # the libraries are the same on every machine.
   cmake -S "$src" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_C_FLAGS="-ffile-prefix-map=$work/=" -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$work/=" \
     -DBUILD_SHARED_LIBS=OFF "$@" >"$work/configure.log" 2>&1 \
     || { cat "$work/configure.log"; exit 1; }
   cmake --build "$work/build" >"$work/build.log" 2>&1 || { tail -50 "$work/build.log"; exit 1; }
   cmake --install "$work/build" >/dev/null
   rm -rf "$work"
-  touch "$stamp"
+  printf '%s\n' "$recipe" >"$stamp"
 }
 
 build_one pcre2 pcre2 -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF \
@@ -45,8 +52,8 @@ build_one benchmark benchmark -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_
 
 # The archiver for Windows: the console front end and the format library.
 build_7zip() {
-  local stamp="$prefix/.7zip.done"
-  [ -f "$stamp" ] && return 0
+  local stamp="$prefix/.7zip.done" recipe="recipe $recipe_version: 7zip"
+  [ "$(cat "$stamp" 2>/dev/null)" = "$recipe" ] && return 0
   echo "build-mingw-deps: building 7-Zip"
   local work="$src_root/7zip"
   rm -rf "$work" && mkdir -p "$work"
@@ -62,6 +69,6 @@ build_7zip() {
   mkdir -p "$prefix/7zip"
   cp "$work/src/CPP/7zip/Bundles/Format7zF/b/g/7z.dll" "$work/src/CPP/7zip/UI/Console/b/g/7z.exe" "$prefix/7zip/"
   rm -rf "$work"
-  touch "$stamp"
+  printf '%s\n' "$recipe" >"$stamp"
 }
 build_7zip

@@ -27,6 +27,7 @@ trap cleanup EXIT
 # A copy of the test prefix (files linked, the registry copied).
 cp -al "$build/wineprefix" "$work/prefix"
 for hive in "$work"/prefix/*.reg; do cp --remove-destination "$build/wineprefix/$(basename "$hive")" "$hive"; done
+"$root/scripts/wine-fonts.sh" "$work/prefix"
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # A home folder of the copy's own, so nothing is written into the user's.
 . "$(dirname "$0")/wine-home.sh"

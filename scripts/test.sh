@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every preset and runs every test: the
 # native build on the simulated machine, the same under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the fuzz targets over their seed corpora, and the
-# Windows build under Wine.
+# UndefinedBehaviorSanitizer, the fuzz targets over their seed corpora, the
+# Windows build under Wine, and that two builds of setup.exe are the same.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -23,3 +23,5 @@ echo "== fuzz targets over their corpora"
 scripts/fuzz.sh replay
 echo "== test mingw under Wine"
 scripts/wine-tests.sh
+echo "== setup.exe built twice in other folders: the same bytes"
+scripts/check-reproducible.sh

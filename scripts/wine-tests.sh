@@ -18,6 +18,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
+"$root/scripts/wine-fonts.sh" "$WINEPREFIX"
 # The registry as it stands before any test: the whole runs of setup.exe
 # start their own prefix from it (the server keeps the live registry in
 # memory and writes it to disk only now and then).
