@@ -241,11 +241,14 @@ class TCompiler {
   // This program's links out of one group (a path below the Start-menu
   // Programs folder), then its empty levels from the innermost up.
   void RemoveShortcuts(const std::string& AGroup);
-  // An IDE whose installation failed while its lists were saved, before it
-  // was recorded: the suite's packages and folders are taken out of its lists
-  // again and saved, so the IDE is left as the removal before the build left
-  // it, and no record is needed to find them. A failure here is an error line.
-  void WithdrawRegistration(TTargetOptions& TargetOptions);
+  // An IDE whose installation failed while its lists were saved: the suite's
+  // packages and folders are taken out of its lists again and saved, so the
+  // IDE is left as the removal before the build left it. False, with an error
+  // line, when that fails (the IDE then keeps its record).
+  bool WithdrawRegistration(TTargetOptions& TargetOptions);
+  // The IDE recorded as not having the suite (its record deleted); a failure
+  // is an error line.
+  void ForgetInstallation(TTargetOptions& TargetOptions);
   // The warning for an IDE whose configuration cannot be read.
   void LogLoadError(const TTargetOptions& TargetOptions);
   // The IDE's paths saved; an IDE never started yet gets them in the

@@ -239,16 +239,20 @@ void TCompiler::CompileTarget(TTargetOptions& TargetOptions) {
   FLogger->Info("Adding component folders to IDE paths collections");
   AddSourcePath(TargetOptions);
   AddLibraryPaths(TargetOptions);
+  // The IDE is recorded before its lists name the suite: a run that ends in
+  // between (killed) leaves a record for an uninstallation to go by, never
+  // packages that no record names. A failure takes the registration out again
+  // and, once it is out, the record too.
   try {
+    TargetOptions.SetInstalled(true);
+    TargetOptions.SaveToRegistry();
     SaveIDEPaths(target);
     if (designer) target.SavePackagesLists();
     TargetOptions.SetForceEnvOptionsUpdate();
   } catch (const Exception&) {
-    WithdrawRegistration(TargetOptions);
+    if (WithdrawRegistration(TargetOptions)) ForgetInstallation(TargetOptions);
     throw;
   }
-  TargetOptions.SetInstalled(true);
-  TargetOptions.SaveToRegistry();
   TargetOptions.PrintTargetSettings(*FLogger);
   CopyFormFiles(TargetOptions);
   if (target.SupportedPersonalities().count(persBCB) != 0) CopyHeadersToIDE(TargetOptions);
@@ -281,7 +285,7 @@ void TCompiler::CompileTarget(TTargetOptions& TargetOptions) {
   TargetOptions.PrintTargetSettings(*FLogger);
 }
 
-void TCompiler::WithdrawRegistration(TTargetOptions& TargetOptions) {
+bool TCompiler::WithdrawRegistration(TTargetOptions& TargetOptions) {
   TCompileTarget& target = TargetOptions.Target();
   try {
     for (const char* package : {"vxQuillonDsgn", "vxMarlinDsgn", "vxVexorinDsgn"})
@@ -292,9 +296,21 @@ void TCompiler::WithdrawRegistration(TTargetOptions& TargetOptions) {
     SaveIDEPaths(target);
     if (TargetOptions.IsSupportDesigner()) target.SavePackagesLists();
     TargetOptions.SetForceEnvOptionsUpdate();
+    return true;
   } catch (const Exception& e) {
     FLogger->Error("The suite's packages and folders cannot be taken out of " + target.DisplayName() +
                    " again: " + e.Message());
+    return false;
+  }
+}
+
+void TCompiler::ForgetInstallation(TTargetOptions& TargetOptions) {
+  TargetOptions.SetInstalled(false);
+  try {
+    TargetOptions.SaveToRegistry();
+  } catch (const Exception& e) {
+    // A record left behind names nothing that is registered; an uninstallation takes it away.
+    FLogger->Error("The record of " + TargetOptions.Target().DisplayName() + " cannot be deleted: " + e.Message());
   }
 }
 

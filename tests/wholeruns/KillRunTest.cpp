@@ -142,7 +142,9 @@ namespace {
 
 // A kill while an IDE's record is first written (it is written value by
 // value) leaves a record the next start cannot read; the uninstallation
-// still takes the suite out of that IDE.
+// still takes the suite out of that IDE. The record is written before the
+// IDE's lists name the suite, so it names nothing registered yet: a record
+// too many, never packages that no record names.
 TEST(KillRunTest, ARecordCutShortIsTakenOutByTheUninstallation) {
   std::vector<Operation> operations;
   {
@@ -160,10 +162,40 @@ TEST(KillRunTest, ARecordCutShortIsTakenOutByTheUninstallation) {
   const ProgramResult run = machine.Run("SIMWIN_KILL_AT_OPERATION=" + std::to_string(first->number));
   EXPECT_EQ(run.signal, SIGKILL);
   const suitestate::SuiteState state = suitestate::ReadSuiteState(machine.Root());
-  EXPECT_EQ(suitestate::Disagreements(state), std::vector<std::string>{});
+  EXPECT_EQ(suitestate::Disagreements(state),
+            std::vector<std::string>{
+                "Delphi 7.0 (Enterprise) is recorded as having the suite, but none of its packages is registered"});
   EXPECT_EQ(suitestate::CutShortRecords(state),
             (std::vector<std::string>{"Delphi 7.0 (Enterprise)'s record lacks \"IDE Registration\"",
                                       "Delphi 7.0 (Enterprise)'s record lacks \"Add Source Location\""}));
+  EXPECT_EQ(machine.RepairAndRemove(), std::vector<std::string>{});
+}
+
+// A kill just after an IDE's Known Packages name the suite's design-time
+// package: the IDE is recorded by then, so the uninstallation that follows
+// finds it and takes the packages and folders out. (The record was written
+// after the lists: such a kill left packages that no run knew of.)
+TEST(KillRunTest, AKillAfterTheRegistrationLeavesTheIdeRecorded) {
+  std::vector<Operation> operations;
+  {
+    RunMachine counting(RunType::NewInstallation, "count");
+    operations = counting.CountOperations();
+  }
+  auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+  };
+  const auto registration = std::find_if(operations.begin(), operations.end(), [&](const Operation& op) {
+    const std::string target = lower(op.target);
+    return op.name == "set-value" && target.find("\\bds\\5.0\\known packages") != std::string::npos &&
+           target.find("vxvexorindsgn") != std::string::npos;
+  });
+  ASSERT_NE(registration, operations.end());
+  RunMachine machine(RunType::NewInstallation, "kill");
+  const ProgramResult run = machine.Run("SIMWIN_KILL_AT_OPERATION=" + std::to_string(registration->number + 1));
+  EXPECT_EQ(run.signal, SIGKILL);
+  const suitestate::SuiteState state = suitestate::ReadSuiteState(machine.Root());
+  EXPECT_EQ(suitestate::Disagreements(state), std::vector<std::string>{});
   EXPECT_EQ(machine.RepairAndRemove(), std::vector<std::string>{});
 }
 
