@@ -54,43 +54,9 @@ registry() {
 files >"$work/files-before"
 registry >"$work/registry-before"
 
-cat >"$work/install.txt" <<'SCRIPT'
-expect "Welcome to the Vexorin Installation Wizard"
-click "Next >"
-check "Yes, I accept this agreement"
-click "Next >"
-expect "Destination Folder"
-type "Destination folder:" "C:\Dev Tools\Vexorin Suite"
-type "Demo projects destination folder:" "C:\users\Public\Documents\Team Samples\Vexorin Demos"
-click "Next >"
-expect "Select program folder"
-type "Program Folder:" "Dev Tools\Vexorin Suite"
-click "Next >"
-click "Next >"
-expect "Choose IDE Targets"
-click "Next >"
-expect "Configuration"
-click "Next >"
-expect "Compiling and Installing Packages"
-click "Next >"
-expect "Installation completed"
-uncheck "Open the Vexorin Knowledge Book"
-click "Finish"
-SCRIPT
-cat >"$work/uninstall.txt" <<'SCRIPT'
-expect "Vexorin maintenance"
-choose "Uninstall Vexorin"
-click "Next >"
-expect "Begin uninstall"
-click "Next >"
-expect "Compiling and Installing Packages"
-click "Next >"
-answer "No"
-expect "Installation completed"
-click "Finish"
-SCRIPT
+examples=$(cd "$(dirname "$0")/../../examples" && pwd)
 
-if wine "$vxauto" --timeout 300 "$(winpath "$work/install.txt")" 'C:\Vexorin\setup.exe' >"$work/out" 2>&1 </dev/null; then
+if wine "$vxauto" --timeout 300 "$(winpath "$examples/new-installation-own-folders.txt")" 'C:\Vexorin\setup.exe' >"$work/out" 2>&1 </dev/null; then
   ok "a new installation into folders of the user's choosing"
 else
   fail "a new installation into folders of the user's choosing"
@@ -106,7 +72,7 @@ if [ "$command" = '"C:\Dev Tools\Vexorin Suite\Uninstall\setup.exe"' ]; then ok 
 else fail "the uninstall entry's command line: [$command]"; fi
 
 if [ -n "$command" ] &&
-  wine "$vxauto" --timeout 300 --command-line "$command" "$(winpath "$work/uninstall.txt")" >"$work/out" 2>&1 </dev/null
+  wine "$vxauto" --timeout 300 --command-line "$command" "$(winpath "$examples/uninstall.txt")" >"$work/out" 2>&1 </dev/null
 then
   ok "the uninstallation from the uninstall entry"
 else

@@ -16,41 +16,6 @@ namespace {
 using namespace programrun;
 using RoundTripRunTest = ProgramRunTest;
 
-const char* const kOwnFoldersInstallation = R"s(expect "Welcome to the Vexorin Installation Wizard"
-click "Next >"
-check "Yes, I accept this agreement"
-click "Next >"
-expect "Destination Folder"
-type "Destination folder:" "C:\Dev Tools\Vexorin Suite"
-type "Demo projects destination folder:" "C:\Users\Public\Documents\Team Samples\Vexorin Demos"
-click "Next >"
-expect "Select program folder"
-type "Program Folder:" "Dev Tools\Vexorin Suite"
-click "Next >"
-click "Next >"
-expect "Choose IDE Targets"
-click "Next >"
-expect "Configuration"
-click "Next >"
-expect "Compiling and Installing Packages"
-click "Next >"
-expect "Installation completed"
-uncheck "Open the Vexorin Knowledge Book"
-click "Finish"
-)s";
-
-const char* const kUninstallation = R"s(expect "Vexorin maintenance"
-choose "Uninstall Vexorin"
-click "Next >"
-expect "Begin uninstall"
-click "Next >"
-expect "Compiling and Installing Packages"
-click "Next >"
-answer "No"
-expect "Installation completed"
-click "Finish"
-)s";
-
 constexpr const char* kTempFolder = "drive_c/Users/Developer/AppData/Local/Temp";
 
 // Every file and folder of the machine with its content, but the machine's
@@ -122,7 +87,7 @@ TEST_F(RoundTripRunTest, AnUninstallationFromTheUninstallEntryLeavesTheMachineAs
   const auto filesBefore = Files(machine);
   const auto registryBefore = RegistryLines(Export());
 
-  auto run = Run(kOwnFoldersInstallation);
+  auto run = RunExample(kExamples + "/new-installation-own-folders.txt");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   ASSERT_FALSE(Has(run.output, "  ! ")) << run.output;
   ASSERT_TRUE(Exists("/drive_c/Users/Public/Documents/Team Samples/Vexorin Demos/Sources"));
@@ -133,9 +98,7 @@ TEST_F(RoundTripRunTest, AnUninstallationFromTheUninstallEntryLeavesTheMachineAs
   EXPECT_TRUE(
       Has(entry, "\"UninstallString\"=\"\\\"C:\\\\Dev Tools\\\\Vexorin Suite\\\\Uninstall\\\\setup.exe\\\"\"\n"))
       << entry;
-  const std::string script = root + "/uninstall.txt";
-  WriteHost(script, kUninstallation);
-  run = RunCommand("VEXORIN_SETUP_SCRIPT=" + script + " " + kSimwin + " run " + machine +
+  run = RunCommand("VEXORIN_SETUP_SCRIPT=" + kExamples + "/uninstall.txt " + kSimwin + " run " + machine +
                    " -- '\"C:\\Dev Tools\\Vexorin Suite\\Uninstall\\setup.exe\"'");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(Has(run.output, "  label: Vexorin component is now completely uninstalled from your computer\n"))
