@@ -16,13 +16,6 @@ namespace {
 
 std::string ListPath() { return IncludeTrailingPathDelimiter(InstallData->InstallDir()) + kExtractedListName; }
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 }  // namespace
 
 void TCompiler::RecordExtractedFiles() {
@@ -53,12 +46,12 @@ bool TCompiler::RemoveExtractedFiles() {
     if (platform::FileExists(path)) failed(path, code);
   };
 
-  // The listed folders and those holding listed files, by their name in lower case.
+  // The listed folders and those holding listed files, by their name without regard to case.
   std::map<std::string, std::string> folders;
   for (const TExtractedEntry& entry : entries) {
     for (std::string folder = entry.folder ? entry.path : ExtractFileDir(entry.path); !folder.empty();
          folder = ExtractFileDir(folder)) {
-      folders.emplace(LowerAscii(folder), folder);
+      folders.emplace(platform::AsciiUpperCase(folder), folder);
     }
     if (entry.folder) continue;
     const std::string path = demoDir + "\\" + entry.path;

@@ -62,6 +62,16 @@ class WizardTest : public ::testing::Test {
     return *InstallData;
   }
 
+  // A Turbo edition without the command-line compiler beside Delphi 7; the Turbo IDE's name.
+  std::string InstallTurboWithoutCompilerAndDelphi7() {
+    ideprofiles::IdeOptions turbo;
+    turbo.edition = "Turbo Explorer";
+    turbo.commandLineCompiler = false;
+    machine->Install("bds4", turbo);
+    machine->Install("delphi7");
+    return "Borland Developer Studio 2006 (Turbo Explorer)";
+  }
+
   // Records an installation of `version` into the named IDEs, as a run would have saved it.
   void RecordInstallation(const std::string& version, const std::vector<std::string>& ides) {
     TInstallData& data = Load();
@@ -570,12 +580,7 @@ TEST_F(WizardTest, MaintenanceNextFollowsTheChanges) {
 // A Turbo IDE without the command-line compiler that the run was to install
 // (here: to update) is refused and asked about when Next is pressed.
 TEST_F(WizardTest, TurboWithoutCompilerAsksRetryContinueOrExit) {
-  ideprofiles::IdeOptions turbo;
-  turbo.edition = "Turbo Explorer";
-  turbo.commandLineCompiler = false;
-  machine->Install("bds4", turbo);
-  machine->Install("delphi7");
-  const std::string turboName = "Borland Developer Studio 2006 (Turbo Explorer)";
+  const std::string turboName = InstallTurboWithoutCompilerAndDelphi7();
   RecordInstallation("5.12.2.700 Professional Edition With Sources", {turboName, kDelphi7});
   Open();
   NextUntil("Choose IDE Targets");
@@ -602,12 +607,7 @@ TEST_F(WizardTest, TurboWithoutCompilerAsksRetryContinueOrExit) {
 
 // A Retry that finds the compiler: the row is accepted and chosen again.
 TEST_F(WizardTest, ARetryThatFindsTheCompilerChoosesTheRowAgain) {
-  ideprofiles::IdeOptions turbo;
-  turbo.edition = "Turbo Explorer";
-  turbo.commandLineCompiler = false;
-  machine->Install("bds4", turbo);
-  machine->Install("delphi7");
-  const std::string turboName = "Borland Developer Studio 2006 (Turbo Explorer)";
+  const std::string turboName = InstallTurboWithoutCompilerAndDelphi7();
   Open();
   NextUntil("Choose IDE Targets");
   EXPECT_FALSE(Row(turboName).Enabled());
@@ -641,12 +641,7 @@ TEST_F(WizardTest, ARetryThatFindsTheCompilerChoosesTheRowAgain) {
 // No question for an IDE that is not to be installed: in maintenance the
 // Turbo IDE with the suite keeps "Do nothing" while another IDE is added.
 TEST_F(WizardTest, TheCompilerDialogIsNotAskedForAnIdeThatIsNotToBeInstalled) {
-  ideprofiles::IdeOptions turbo;
-  turbo.edition = "Turbo Explorer";
-  turbo.commandLineCompiler = false;
-  machine->Install("bds4", turbo);
-  machine->Install("delphi7");
-  const std::string turboName = "Borland Developer Studio 2006 (Turbo Explorer)";
+  const std::string turboName = InstallTurboWithoutCompilerAndDelphi7();
   RecordInstallation("5.12.3.811 Professional Edition With Sources", {turboName});
   Open();
   Steps(R"s(click "Next >"
