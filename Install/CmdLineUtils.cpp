@@ -66,6 +66,8 @@ void TCmdOptions::RegisterOptions() {
   AddBoolOption("--build", "Rebuilds the packages by default", FRebuildPackages);
   AddBoolOption("--autoclose", "Automatically close the installer after a successfull installation",
                 FAutoCloseAfterSuccess);
+  AddBoolOption("--autouninstall", "Uninstalls Vexorin from all IDEs and removes its files.", FAutoUninstall);
+  AddStringOption("--log=", "Also writes the log of the run to the file X.", FLogFile);
   AddSeparator();
   AddStringOption("-rDelphi=", "Sets the Registry path for the Delphi IDEs.", FRegistryKeyDelphi);
   AddStringOption("-rBCB=", "Sets the Registry path for the BCB IDEs.", FRegistryKeyBCB);

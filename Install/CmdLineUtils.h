@@ -69,6 +69,12 @@ class TCmdOptions {
   void SetAutoInstall(bool value) { FAutoInstall = value; }
   bool AutoCloseAfterSuccess() const { return FAutoCloseAfterSuccess; }
   void SetAutoCloseAfterSuccess(bool value) { FAutoCloseAfterSuccess = value; }
+  bool AutoUninstall() const { return FAutoUninstall; }
+  void SetAutoUninstall(bool value) { FAutoUninstall = value; }
+  // The file that gets a copy of the run's log; empty for none. The program
+  // makes it a full path at start, against the folder it was started from.
+  const std::string& LogFile() const { return FLogFile; }
+  void SetLogFile(const std::string& value) { FLogFile = value; }
   bool RebuildPackages() const { return FRebuildPackages; }
   void SetRebuildPackages(bool value) { FRebuildPackages = value; }
   const std::string& RegistryKeyDelphi() const { return FRegistryKeyDelphi; }
@@ -101,6 +107,8 @@ class TCmdOptions {
   bool FAutoUpdate = false;
   bool FAutoInstall = false;
   bool FAutoCloseAfterSuccess = false;
+  bool FAutoUninstall = false;
+  std::string FLogFile;
   bool FRebuildPackages = false;
   std::string FRegistryKeyDelphi;
   std::string FRegistryKeyBCB;

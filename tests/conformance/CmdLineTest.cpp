@@ -31,9 +31,10 @@ TEST(CmdLineTest, BooleanOptionsMatchTheWholeArgumentInAnyCase) {
 }
 
 TEST(CmdLineTest, EveryOptionSetsItsOwnField) {
-  TCmdOptions o({"--ignore-ide", "--ignore-delphi", "--keep-files", "--autoupdate", "--autoinstall", "--build",
-                 "--autoclose", "-rDelphi=D", "-rBCB=B", "-rBDS=S", "--lang=de"},
-                TCmdOptions::HelpAction::RecordOnly);
+  TCmdOptions o(
+      {"--ignore-ide", "--ignore-delphi", "--keep-files", "--autoupdate", "--autoinstall", "--build", "--autoclose",
+       "--autouninstall", "-rDelphi=D", "-rBCB=B", "-rBDS=S", "--lang=de", "--log=C:\\Logs\\Vexorin Setup.log"},
+      TCmdOptions::HelpAction::RecordOnly);
   EXPECT_TRUE(o.IgnoreIDE());
   EXPECT_FALSE(o.IgnoreBCB());
   EXPECT_TRUE(o.IgnoreDelphi());
@@ -42,14 +43,17 @@ TEST(CmdLineTest, EveryOptionSetsItsOwnField) {
   EXPECT_TRUE(o.AutoInstall());
   EXPECT_TRUE(o.RebuildPackages());
   EXPECT_TRUE(o.AutoCloseAfterSuccess());
+  EXPECT_TRUE(o.AutoUninstall());
   EXPECT_FALSE(o.Help());
   EXPECT_EQ(o.RegistryKeyDelphi(), "D");
   EXPECT_EQ(o.RegistryKeyBCB(), "B");
   EXPECT_EQ(o.RegistryKeyBDS(), "S");
   EXPECT_EQ(o.Lang(), "de");
+  EXPECT_EQ(o.LogFile(), "C:\\Logs\\Vexorin Setup.log");
 
   const TCmdOptions none({}, TCmdOptions::HelpAction::RecordOnly);
-  EXPECT_FALSE(none.IgnoreIDE() || none.KeepFiles() || none.AutoUpdate() || none.Help());
+  EXPECT_FALSE(none.IgnoreIDE() || none.KeepFiles() || none.AutoUpdate() || none.AutoUninstall() || none.Help());
+  EXPECT_EQ(none.LogFile(), "");
   EXPECT_EQ(none.RegistryKeyBDS(), "");
 }
 
@@ -60,6 +64,8 @@ TEST(CmdLineTest, StringOptionsMatchAPrefixAndKeepTheValue) {
   EXPECT_EQ(Parse({"--lang"}).Lang(), "");
   EXPECT_EQ(Parse({"--LANG=Fr"}).Lang(), "Fr");
   EXPECT_EQ(Parse({"-rDelphi"}).RegistryKeyDelphi(), "");
+  EXPECT_EQ(Parse({"--LOG=..\\Logs\\Setup.LOG"}).LogFile(), "..\\Logs\\Setup.LOG");
+  EXPECT_EQ(Parse({"--log"}).LogFile(), "");
 }
 
 TEST(CmdLineTest, HelpIsRecognisedAnywhere) {
