@@ -87,6 +87,11 @@ class TCompiler {
   void CreateShortcuts();
   // The uninstall entry; nothing happens without the right to write it.
   void WriteUninstallEntry();
+  // The entry's EstimatedSize, in kilobytes rounded up: every file in the
+  // installation folder, the suite's files in the demo folder with what the
+  // build made of them, and the recorded copies in the system folder, each
+  // file counted once. Nothing happens when there is no entry.
+  void WriteEstimatedSize();
   // True when the entry is gone afterwards (also when there was none).
   bool DeleteUninstallEntry();
   // Takes this program's links out of the Start-menu group selected now and
@@ -156,6 +161,9 @@ class TCompiler {
   // could not be removed: the list and the maintenance copy must then stay
   // for a later run.
   bool RemoveExtractedFiles();
+  // The suite's files in the demo folder that RemoveExtractedFiles would
+  // take out, as full paths; none for an installation without a readable list.
+  std::vector<std::string> SuiteDemoFiles();
   // Deletes each recorded created folder that is empty, the deepest first;
   // returns those that are empty but could not be deleted (with error lines).
   std::vector<std::string> RemoveCreatedFolders();

@@ -89,6 +89,8 @@ void TCompiler::Run(bool AForceExtract) {
       Compile();
       break;
   }
+  // The build changed what the installation holds.
+  WriteEstimatedSize();
   FLogger->Info("Installation completed");
 }
 
@@ -114,6 +116,7 @@ void TCompiler::Extract(bool AForceExtract) {
   WriteUninstallEntry();
   CopyToUninstallFolder();
   RecordExtractedFiles();
+  WriteEstimatedSize();
   FLogger->Info("Completed");
   InstallData->SetInstalled(true);
   InstallData->SaveToRegistry();

@@ -2,6 +2,8 @@
 // extraction, and followed by the removal in the demo folder.
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <set>
 
 #include "Compile/Compiler.h"
 #include "Compile/ExtractedFiles.h"
@@ -15,6 +17,42 @@
 namespace {
 
 std::string ListPath() { return IncludeTrailingPathDelimiter(InstallData->InstallDir()) + kExtractedListName; }
+
+// The suite's files in the demo folder as the list names them.
+struct SuiteFiles {
+  // Full paths of the listed files that are there and of what the build made
+  // of the suite's files in the listed folders, each once.
+  std::vector<std::string> files;
+  // The listed folders and those holding listed files, relative, by their
+  // name without regard to case.
+  std::map<std::string, std::string> folders;
+};
+
+SuiteFiles FindSuiteFiles(const std::vector<TExtractedEntry>& entries, const std::string& demoDir) {
+  SuiteFiles found;
+  std::set<std::string> seen;
+  auto add = [&](const std::string& path) {
+    if (seen.insert(platform::AsciiUpperCase(path)).second) found.files.push_back(path);
+  };
+  for (const TExtractedEntry& entry : entries) {
+    for (std::string folder = entry.folder ? entry.path : ExtractFileDir(entry.path); !folder.empty();
+         folder = ExtractFileDir(folder)) {
+      found.folders.emplace(platform::AsciiUpperCase(folder), folder);
+    }
+    if (entry.folder) continue;
+    const std::string path = demoDir + "\\" + entry.path;
+    if (platform::FileExists(path)) add(path);
+  }
+  const std::set<std::string> modules = SuiteModuleNames(entries);
+  for (const auto& [key, folder] : found.folders) {
+    std::vector<platform::DirEntry> inFolder;
+    platform::FindEntries(demoDir + "\\" + folder + "\\*", inFolder);
+    for (const platform::DirEntry& file : inFolder) {
+      if (!file.isDirectory && IsBuildProduct(file.name, modules)) add(demoDir + "\\" + folder + "\\" + file.name);
+    }
+  }
+  return found;
+}
 
 }  // namespace
 
@@ -40,33 +78,13 @@ bool TCompiler::RemoveExtractedFiles() {
   auto failed = [&](const std::string& path, uint32_t code) {
     if (failures++ == 0) firstFailure = path + ": " + Trim(platform::SystemErrorText(code));
   };
-  auto removeFile = [&](const std::string& path) {
-    if (platform::RemoveFile(path)) return;
+  const SuiteFiles found = FindSuiteFiles(entries, demoDir);
+  for (const std::string& path : found.files) {
+    if (platform::RemoveFile(path)) continue;
     const uint32_t code = platform::LastErrorCode();
     if (platform::FileExists(path)) failed(path, code);
-  };
-
-  // The listed folders and those holding listed files, by their name without regard to case.
-  std::map<std::string, std::string> folders;
-  for (const TExtractedEntry& entry : entries) {
-    for (std::string folder = entry.folder ? entry.path : ExtractFileDir(entry.path); !folder.empty();
-         folder = ExtractFileDir(folder)) {
-      folders.emplace(platform::AsciiUpperCase(folder), folder);
-    }
-    if (entry.folder) continue;
-    const std::string path = demoDir + "\\" + entry.path;
-    if (platform::FileExists(path)) removeFile(path);
   }
-  // What the build made of the suite's files in those folders.
-  const std::set<std::string> modules = SuiteModuleNames(entries);
-  for (const auto& [key, folder] : folders) {
-    std::vector<platform::DirEntry> found;
-    platform::FindEntries(demoDir + "\\" + folder + "\\*", found);
-    for (const platform::DirEntry& file : found) {
-      if (file.isDirectory || !IsBuildProduct(file.name, modules)) continue;
-      removeFile(demoDir + "\\" + folder + "\\" + file.name);
-    }
-  }
+  const auto& folders = found.folders;
   // The folders left empty, each before its parent.
   std::vector<std::string> byDepth;
   for (const auto& [key, folder] : folders) byDepth.push_back(folder);
@@ -84,4 +102,10 @@ bool TCompiler::RemoveExtractedFiles() {
                     " (" + firstFailure + "). The installation is kept, so that a later uninstallation removes them.");
   }
   return true;
+}
+
+std::vector<std::string> TCompiler::SuiteDemoFiles() {
+  const std::optional<std::string> text = platform::ReadTextFile(ListPath());
+  if (!text) return {};
+  return FindSuiteFiles(ParseExtractedList(*text), ExcludeTrailingPathDelimiter(InstallData->DemoDir())).files;
 }

@@ -1,11 +1,14 @@
 // Making the installed suite reachable from Windows: the Start-menu group with
 // its shortcuts, and the entry in the list of installed programs.
+#include <cstdio>
+
 #include "Compile/Compiler.h"
 #include "Compile/InstallData.h"
 #include "SysUtils.h"
 #include "Utils.h"
 #include "WebAddresses.h"
 #include "platform/FileSystem.h"
+#include "platform/Locale.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 
@@ -45,6 +48,13 @@ const Shortcut kShortcuts[] = {
     {"Vexorin Web Site.lnk", "Vexorin.url", nullptr, false},
     {"Uninstall Vexorin.lnk", "Uninstall\\setup.exe", "Uninstall", false},
 };
+
+// The uninstall entry's InstallDate: "YYYYMMDD".
+std::string InstallDateText(const platform::LocalDateTime& ADate) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04u%02u%02u", unsigned{ADate.year}, unsigned{ADate.month}, unsigned{ADate.day});
+  return text;
+}
 
 }  // namespace
 
@@ -91,6 +101,12 @@ void TCompiler::WriteUninstallEntry() {
   // be able to create.
   key.WriteString("UninstallString", "\"" + uninstaller + "\"");
   key.WriteString("DisplayIcon", uninstaller + ",0");
+  // What deployment tools and the Windows settings page read besides: how to
+  // remove the suite without a person, when it was installed, and that the
+  // maintenance copy offers no repair. EstimatedSize follows the build.
+  key.WriteString("QuietUninstallString", "\"" + uninstaller + "\" --autouninstall --autoclose");
+  key.WriteString("InstallDate", InstallDateText(platform::ToLocalDateTime(Now())));
+  key.WriteDWord("NoRepair", 1);
 }
 
 bool TCompiler::DeleteUninstallEntry() {

@@ -152,7 +152,8 @@ TEST_F(ShortcutsSimwinTest, TheUninstallEntryKeepsItsOrderAndIsLeftOutWithoutThe
   ASSERT_TRUE(key.OpenRead(RegRoot::LocalMachine, kUninstallRegistryKey));
   EXPECT_EQ(key.ValueNames(),
             (std::vector<std::string>{"DisplayName", "DisplayVersion", "HelpLink", "InstallLocation", "Publisher",
-                                      "URLInfoAbout", "URLUpdateInfo", "UninstallString", "DisplayIcon"}));
+                                      "URLInfoAbout", "URLUpdateInfo", "UninstallString", "DisplayIcon",
+                                      "QuietUninstallString", "InstallDate", "NoRepair"}));
   key.Close();
   machine.compiler.DeleteUninstallEntry();
 
