@@ -46,7 +46,8 @@ std::string FormatLogLine(TDateTime ATimeStamp, TLogSeverity ASeverity, const st
 
 namespace {
 
-std::string WriteLogFile(const std::string& AFolder, const char* AFileName, const std::vector<std::string>& ABuildLog) {
+std::string WriteLogFile(const std::string& AFolder, const std::string& AFileName,
+                         const std::vector<std::string>& ABuildLog) {
   uint32_t code = 0;
   if (!CreateFolder(AFolder, code)) {
     throw EOSError(std::string("Cannot create the folder \"")
@@ -76,4 +77,8 @@ std::string WriteSetupLog(const std::string& AInstallDir, const std::vector<std:
 
 std::string WriteUninstallLog(const std::vector<std::string>& ABuildLog) {
   return WriteLogFile(platform::TempDirectory(), kUninstallLogName, ABuildLog);
+}
+
+std::string WriteLogCopy(const std::string& APath, const std::vector<std::string>& ABuildLog) {
+  return WriteLogFile(ExtractFileDir(APath), ExtractFileName(APath), ABuildLog);
 }

@@ -26,3 +26,7 @@ inline constexpr const char* kUninstallLogName = "VexorinUninstall.log";
 // Writes the lines as the uninstallation's log into the temporary folder, in
 // the format and with the errors of WriteSetupLog. Returns the file's full path.
 std::string WriteUninstallLog(const std::vector<std::string>& ABuildLog);
+
+// Writes the lines to a file of the user's choosing (--log=), a full path, in
+// the format and with the errors of WriteSetupLog. Returns the file's path.
+std::string WriteLogCopy(const std::string& APath, const std::vector<std::string>& ABuildLog);

@@ -14,6 +14,7 @@
 #include "Wizard/uNoIDEWarning.h"
 #include "platform/ConsoleIO.h"
 #include "platform/Environment.h"
+#include "platform/FileSystem.h"
 #include "platform/InstanceLock.h"
 #include "platform/Platform.h"
 #include "platform/gui/Script.h"
@@ -21,8 +22,8 @@
 
 namespace {
 
-// An unattended run: --autoinstall or --autoupdate.
-bool UnattendedRun() { return CmdOptions->AutoInstall() || CmdOptions->AutoUpdate(); }
+// An unattended run: --autoinstall, --autoupdate or --autouninstall.
+bool UnattendedRun() { return CmdOptions->AutoInstall() || CmdOptions->AutoUpdate() || CmdOptions->AutoUninstall(); }
 
 // The name of the lock that lets one setup program run at a time.
 constexpr const char* kInstanceLockName = "Orlenta.Vexorin.Setup";
@@ -51,6 +52,19 @@ bool OnlyRun(const platform::InstanceLock& lock) {
 bool StartUp(int& exitCode) {
   gui::Application& application = gui::Application::Instance();
 
+  // --log= names its file relative to the folder the program was started
+  // from; a name that has no full form stays as it is and fails when written.
+  if (!CmdOptions->LogFile().empty()) {
+    const std::string full = platform::FullPathOf(CmdOptions->LogFile());
+    if (!full.empty()) CmdOptions->SetLogFile(full);
+  }
+  if (CmdOptions->AutoUninstall() && (CmdOptions->AutoInstall() || CmdOptions->AutoUpdate())) {
+    platform::WriteStdOut(
+        "--autouninstall cannot be given with --autoinstall or --autoupdate.\nNothing was changed.\n");
+    exitCode = kExitCannotStart;
+    return false;
+  }
+
   // Relative names (version, markers, data.arc, 7z.exe) refer to the package
   // folder beside the executable.
   platform::SetCurrentDir(ExtractFileDir(platform::ExecutablePath()));
@@ -66,6 +80,16 @@ bool StartUp(int& exitCode) {
     platform::WriteStdOut(InstallData->InstallType() == itNew
                               ? "Nothing to update: Vexorin is not installed on this computer.\n"
                               : "Nothing to update: the installed version is this package's version.\n");
+    exitCode = kExitNothingToDo;
+    return false;
+  }
+  if (CmdOptions->AutoUninstall() && InstallData->InstallType() != itMainternance) {
+    // The package's own version is what an uninstallation removes: an
+    // installation of another version is removed by its own maintenance copy.
+    platform::WriteStdOut(InstallData->InstallType() == itNew
+                              ? "Nothing to uninstall: Vexorin is not installed on this computer.\n"
+                              : "Nothing to uninstall: the installed version is not this package's version; the "
+                                "uninstall entry's QuietUninstallString removes it.\n");
     exitCode = kExitNothingToDo;
     return false;
   }

@@ -890,6 +890,24 @@ void TfMain::SaveSetupLog() {
     FWasErrors = true;
     pbRunProgress->SetState(gui::ProgressBar::State::Error);
   }
+  SaveLogCopy();
+}
+
+void TfMain::SaveLogCopy() {
+  FLogCopyFailed = false;
+  const std::string& path = CmdOptions->LogFile();
+  if (path.empty()) return;
+  try {
+    WriteLogCopy(path, FBuildLog);
+  } catch (const Exception& e) {
+    // The run and its result stay as they are; an unattended run says so by its exit code.
+    FLogCopyFailed = true;
+    const std::string line = "The log could not be written to the file of --log=: " + e.Message();
+    mOutput->BeginUpdate();
+    mOutput->AppendParagraph(line, gui::kRed);
+    mOutput->EndUpdate();
+    if (FUnattended) platform::WriteStdOut(line + "\n");
+  }
 }
 
 void TfMain::LoggerLogMessage(TLogBase* /*ASender*/, TDateTime ATimeStamp, TLogSeverity ASeverity,
@@ -970,15 +988,35 @@ void TfMain::Note(const std::string& text) {
   platform::WriteStdOut(text + "\n");
 }
 
+bool TfMain::RefuseRunningIDEs() {
+  if (CmdOptions->IgnoreIDE()) return false;
+  const TTargetOptionsList& targets = InstallData->TargetOptions();
+  for (int i = 0; i < targets.Count(); ++i) {
+    const TTargetOptions& options = *targets.Items(i);
+    if (!options.Installed() || !options.IDERunning()) continue;
+    // Nothing has been written yet: the run ends here.
+    platform::WriteStdOut(options.Target().DisplayName() +
+                          " IDE is running. Please close it before continue.\nNothing was changed.\n");
+    FExitCode = kExitRefused;
+    Close();
+    return true;
+  }
+  return false;
+}
+
 void TfMain::RunUnattended() {
   FUnattended = true;
+  const bool uninstall = CmdOptions->AutoUninstall();
   // --autoupdate touches only the IDEs that have the suite, also beside --autoinstall.
-  const bool installEverywhere = CmdOptions->AutoInstall() && !CmdOptions->AutoUpdate();
-  const char* option = installEverywhere ? "--autoinstall" : "--autoupdate";
+  const bool installEverywhere = !uninstall && CmdOptions->AutoInstall() && !CmdOptions->AutoUpdate();
+  const char* option = uninstall ? "--autouninstall" : installEverywhere ? "--autoinstall" : "--autoupdate";
   gui::Application& application = gui::Application::Instance();
   for (gui::WizardPage* page = Wizard->ActivePage(); page != wFinish && !application.Terminated();
        page = Wizard->ActivePage()) {
-    if (page == wMainternance) rbMainternance->SetChecked(true);
+    if (page == wMainternance) (uninstall ? rbUninstall : rbMainternance)->SetChecked(true);
+    // The uninstallation takes the suite out of every IDE that has it: one
+    // that is running refuses the run before anything changes.
+    if (page == wUninstall && uninstall && RefuseRunningIDEs()) return;
     if (page == wLicensePage) {
       cbAgree->SetChecked(true);
       Note(std::string("The licence agreement is accepted by ") + option + ".");
@@ -1015,8 +1053,10 @@ void TfMain::RunUnattended() {
     Close();
     return;
   }
-  FExitCode = FWasErrors ? kExitCompletedWithErrors : kExitSuccess;
+  FExitCode = FWasErrors || FLogCopyFailed ? kExitCompletedWithErrors : kExitSuccess;
   if (FLogWritten) platform::WriteStdOut("setup.log: " + lSetupLogPath->Caption() + "\n");
+  if (!CmdOptions->LogFile().empty() && !FLogCopyFailed)
+    platform::WriteStdOut("--log: " + CmdOptions->LogFile() + "\n");
   // --autoclose ends the run whatever its result (the exit code tells it);
   // without it the finish page stays for whoever looks.
   if (CmdOptions->AutoCloseAfterSuccess()) Close();

@@ -56,7 +56,8 @@ class TfMain : public gui::Form {
   // Goes through the pages without a person, as a user who presses Next on
   // every page would (--autoinstall, --autoupdate): the licence accepted, the
   // folders and modes as offered; with --autoinstall every IDE that can take
-  // the suite gets it. Every question gets its safe answer and a line saying so.
+  // the suite gets it. --autouninstall chooses "Uninstall Vexorin" on the
+  // maintenance page. Every question gets its safe answer and a line saying so.
   void RunUnattended();
   // kExitSuccess, or what an unattended run ended with.
   int ExitCode() const { return FExitCode; }
@@ -158,6 +159,9 @@ class TfMain : public gui::Form {
   void RunEngine();
   // The log written after a run; a failure is logged and shown.
   void SaveSetupLog();
+  // The copy of the log that --log= asks for; a failure is a red line in the
+  // pane (and on standard output in an unattended run) and nothing else.
+  void SaveLogCopy();
 
   std::vector<IdeRow> FIdeRows;
   std::vector<std::string> FBuildLog;
@@ -168,6 +172,10 @@ class TfMain : public gui::Form {
   // installation folder, an uninstallation's in the temporary folder.
   bool FLogWritten = false;
   std::string FLogPath;
+  bool FLogCopyFailed = false;
+  // An uninstallation without --ignore-ide while an IDE that has the suite
+  // runs: says so, ends the run with kExitRefused and returns true.
+  bool RefuseRunningIDEs();
   // A line for standard output and for the log of the run, which starts later.
   void Note(const std::string& text);
   bool FUnattended = false;

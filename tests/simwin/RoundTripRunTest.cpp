@@ -9,12 +9,12 @@
 #include <map>
 #include <sstream>
 
+#include "ExitCodes.h"
 #include "ProgramRun.h"
 
 namespace {
 
 using namespace programrun;
-using RoundTripRunTest = ProgramRunTest;
 
 constexpr const char* kTempFolder = "drive_c/Users/Developer/AppData/Local/Temp";
 
@@ -75,18 +75,44 @@ std::map<std::string, std::string> RegistryLines(const std::string& exported) {
   return lines;
 }
 
+class RoundTripRunTest : public ProgramRunTest {
+ protected:
+  // The demo machine with the key of the installed programs there before any
+  // installation, as on Windows; its files and registry as they are then.
+  void SetUp() override {
+    MakeMachine();
+    WriteHost(root + "/uninstall-key.reg",
+              "Windows Registry Editor Version 5.00\r\n\r\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall]\r\n\r\n");
+    ASSERT_EQ(RunCommand(kSimwin + " import " + machine + " " + root + "/uninstall-key.reg").exitCode, 0);
+    filesBefore = Files(machine);
+    registryBefore = RegistryLines(Export());
+  }
+  // A Windows command line started inside the machine from the folder, as
+  // Windows starts it.
+  CommandResult Start(const std::string& folder, const std::string& commandLine) {
+    return RunCommand(kSimwin + " run " + machine + " --cwd '" + folder + "' -- '" + commandLine + "'");
+  }
+  // The machine is as before the installation.
+  void ExpectAsBefore() {
+    EXPECT_EQ(Differences(filesBefore, Files(machine)), "");
+    EXPECT_EQ(Differences(registryBefore, RegistryLines(Export())), "");
+  }
+  // The log of the uninstallation in the temporary folder.
+  bool UninstallLogInTemp() {
+    for (const auto& entry : std::filesystem::directory_iterator(machine + "/" + kTempFolder)) {
+      if (Has(ReadHost(entry.path().string()), ", Info]Uninstall completed\r\n")) return true;
+    }
+    return false;
+  }
+
+  std::map<std::string, std::string> filesBefore;
+  std::map<std::string, std::string> registryBefore;
+};
+
 }  // namespace
 
 TEST_F(RoundTripRunTest, AnUninstallationFromTheUninstallEntryLeavesTheMachineAsBefore) {
-  MakeMachine();
-  // The key of the installed programs is there before any installation, as on Windows.
-  WriteHost(root + "/uninstall-key.reg",
-            "Windows Registry Editor Version 5.00\r\n\r\n"
-            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall]\r\n\r\n");
-  ASSERT_EQ(RunCommand(kSimwin + " import " + machine + " " + root + "/uninstall-key.reg").exitCode, 0);
-  const auto filesBefore = Files(machine);
-  const auto registryBefore = RegistryLines(Export());
-
   auto run = RunExample(kExamples + "/new-installation-own-folders.txt");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   ASSERT_FALSE(Has(run.output, "  ! ")) << run.output;
@@ -104,13 +130,49 @@ TEST_F(RoundTripRunTest, AnUninstallationFromTheUninstallEntryLeavesTheMachineAs
   EXPECT_TRUE(Has(run.output, "  label: Vexorin component is now completely uninstalled from your computer\n"))
       << run.output;
 
-  EXPECT_EQ(Differences(filesBefore, Files(machine)), "");
-  EXPECT_EQ(Differences(registryBefore, RegistryLines(Export())), "");
-  // The log of the uninstallation is kept in the temporary folder.
-  bool logInTemp = false;
-  for (const auto& entry : std::filesystem::directory_iterator(machine + "/" + kTempFolder)) {
-    const std::string text = ReadHost(entry.path().string());
-    if (Has(text, ", Info]Uninstall completed\r\n")) logInTemp = true;
-  }
-  EXPECT_TRUE(logInTemp);
+  ExpectAsBefore();
+  EXPECT_TRUE(UninstallLogInTemp());
+}
+
+// As a deployment tool does it: the unattended installation from the package
+// folder, then the entry's QuietUninstallString as Windows starts it, each
+// with its log where the tool asks for it (relative to the folder the program
+// is started from, or a full path).
+TEST_F(RoundTripRunTest, AnUnattendedInstallationAndTheQuietUninstallationLeaveTheMachineAsBefore) {
+  auto run = Start("C:\\Users\\Developer",
+                   "\"C:\\Users\\Developer\\Downloads\\Vexorin\\setup.exe\" --autoinstall --autoclose "
+                   "--log=\"Deployment Logs\\install.log\"");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(Has(run.output, "--log: C:\\Users\\Developer\\Deployment Logs\\install.log\n")) << run.output;
+  const std::string installLog = machine + "/drive_c/Users/Developer/Deployment Logs/install.log";
+  EXPECT_EQ(ReadHost(installLog), SetupLog());
+  EXPECT_TRUE(Has(ReadHost(installLog), ", Info]Installation completed\r\n"));
+  std::filesystem::remove_all(machine + "/drive_c/Users/Developer/Deployment Logs");
+
+  const std::string quiet =
+      "\"C:\\Program Files (x86)\\Orlentix\\Vexorin\\Uninstall\\setup.exe\" --autouninstall --autoclose";
+  const std::string entry = Show(kUninstallKey);
+  ASSERT_TRUE(Has(entry,
+                  "\"QuietUninstallString\"=\"\\\"C:\\\\Program Files (x86)\\\\Orlentix\\\\Vexorin\\\\"
+                  "Uninstall\\\\setup.exe\\\" --autouninstall --autoclose\"\n"))
+      << entry;
+  run = Start("C:\\Windows\\system32", quiet + " \"--log=C:\\Deployment Logs\\uninstall.log\"");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  // The feedback question gets No, the answer of an unattended run.
+  EXPECT_TRUE(Has(run.output, "Would you like to fill a SHORT feedback form on our web-site?")) << run.output;
+  EXPECT_TRUE(Has(run.output, "answered \"No\" (unattended run)\n")) << run.output;
+  EXPECT_TRUE(Has(run.output, "  label: Vexorin component is now completely uninstalled from your computer\n"))
+      << run.output;
+  const std::string uninstallLog = ReadHost(machine + "/drive_c/Deployment Logs/uninstall.log");
+  EXPECT_TRUE(Has(uninstallLog, ", Info]Uninstall completed\r\n")) << uninstallLog;
+  std::filesystem::remove_all(machine + "/drive_c/Deployment Logs");
+
+  ExpectAsBefore();
+  EXPECT_TRUE(UninstallLogInTemp());
+
+  // Nothing is installed any more: a second uninstallation has nothing to do.
+  run = RunWith("--autouninstall --autoclose");
+  EXPECT_EQ(run.exitCode, kExitNothingToDo) << run.output;
+  EXPECT_EQ(run.output, "Nothing to uninstall: Vexorin is not installed on this computer.\n");
+  ExpectAsBefore();
 }

@@ -202,3 +202,100 @@ TEST_F(UnattendedRunTest, StartUpFailuresAndMachinesWithoutIdes) {
             "message box \"Vexorin Installer\": File not exists:\"version\". Invalid installer "
             "package.\nanswered \"OK\" (unattended run)\n");
 }
+
+namespace {
+
+// A Windows command line started inside the machine, as Windows starts it.
+const char* const kMaintenanceCopy = "\"C:\\Program Files (x86)\\Orlentix\\Vexorin\\Uninstall\\setup.exe\"";
+
+}  // namespace
+
+// --autouninstall does nothing where there is nothing to uninstall, or while
+// an IDE with the suite runs; the run with an error says so by its code.
+TEST_F(UnattendedRunTest, AutouninstallRefusalsAndTheirCodes) {
+  MakeMachine("delphi7 bds23");
+  const std::string clean = Export();
+  auto run = RunWith("--autouninstall --autoclose");
+  EXPECT_EQ(run.exitCode, kExitNothingToDo) << run.output;
+  EXPECT_EQ(run.output, "Nothing to uninstall: Vexorin is not installed on this computer.\n");
+  run = RunWith("--autoinstall --autouninstall --autoclose");
+  EXPECT_EQ(run.exitCode, kExitCannotStart) << run.output;
+  EXPECT_EQ(run.output, "--autouninstall cannot be given with --autoinstall or --autoupdate.\nNothing was changed.\n");
+  EXPECT_EQ(Export(), clean);
+
+  ASSERT_EQ(RunWith("--autoinstall --autoclose").exitCode, kExitSuccess);
+  const std::string installed = Export();
+  auto startCopy = [&](const std::string& arguments) {
+    return RunCommand(kSimwin + " run " + machine + " -- '" + kMaintenanceCopy + " " + arguments + "'");
+  };
+  {
+    std::ofstream ini(machine + "/machine.ini", std::ios::app);
+    ini << "\n[processes]\nprocess=C:\\Program Files (x86)\\Embarcadero\\Studio\\23.0\\bin\\bds.exe|"
+           "C:\\Program Files (x86)\\Embarcadero\\Studio\\23.0\\bin\\bds.exe\n";
+  }
+  run = startCopy("--autouninstall --autoclose");
+  EXPECT_EQ(run.exitCode, kExitRefused) << run.output;
+  EXPECT_TRUE(Has(run.output,
+                  "Embarcadero RAD Studio 12 Win32 (Enterprise) IDE is running. Please close it before "
+                  "continue.\nNothing was changed.\n"))
+      << run.output;
+  EXPECT_EQ(Export(), installed);
+
+  // A package of another version removes nothing: the installed one's own copy does.
+  const std::string version = ReadHost(machine + kPackage + "/version");
+  WriteHost(machine + kPackage + "/version", "5.12.4.900 Professional With Sources\r\n");
+  run = RunWith("--autouninstall --autoclose --ignore-ide");
+  EXPECT_EQ(run.exitCode, kExitNothingToDo) << run.output;
+  EXPECT_EQ(run.output,
+            "Nothing to uninstall: the installed version is not this package's version; the uninstall entry's "
+            "QuietUninstallString removes it.\n");
+  EXPECT_EQ(Export(), installed);
+  WriteHost(machine + kPackage + "/version", version);
+
+  // --ignore-ide lets the running IDE through; an entry that cannot be
+  // deleted is an error of the run.
+  std::ofstream(machine + "/machine.ini", std::ios::app) << "\n[faults]\nregistry-deny-write=" << kUninstallKey << "\n";
+  run = startCopy("--autouninstall --autoclose --ignore-ide");
+  EXPECT_EQ(run.exitCode, kExitCompletedWithErrors) << run.output;
+  EXPECT_TRUE(Has(run.output, "setup.log: C:\\Users\\Developer\\AppData\\Local\\Temp\\VexorinUninstall.log\n"))
+      << run.output;
+  EXPECT_EQ(Recorded(Show(kProductKey)), std::vector<std::string>{});
+}
+
+// --log= writes the run's log also to a file of the user's choosing; one that
+// cannot be written is an error line and the errors code of an unattended
+// run, and changes nothing else.
+TEST_F(UnattendedRunTest, TheLogFileOfTheCommandLine) {
+  MakeMachine("delphi7");
+  // C:\Windows is a folder: no file can be written under its name.
+  auto run = RunWith("--autoinstall --autoclose --log=C:\\Windows");
+  EXPECT_EQ(run.exitCode, kExitCompletedWithErrors) << run.output;
+  EXPECT_TRUE(Has(run.output,
+                  "The log could not be written to the file of --log=: Cannot write the setup log \"C:\\Windows\": "))
+      << run.output;
+  EXPECT_TRUE(Has(run.output, "  | Installation completed\n  ! The log could not be written")) << run.output;
+  EXPECT_TRUE(Has(run.output, "  label: Vexorin component is installed successfully\n")) << run.output;
+  EXPECT_TRUE(Has(SetupLog(), ", Info]Installation completed\r\n"));
+  EXPECT_EQ(Recorded(Show(kProductKey)), std::vector<std::string>{"Delphi 7.0 (Enterprise)"});
+
+  // A run with a person at the screen, relative to the folder it was started from.
+  WriteHost(root + "/script.txt", R"s(expect "Vexorin maintenance"
+click "Next >"
+expect "Select compilation mode"
+click "Next >"
+expect "Choose IDE Targets"
+click "Delphi 7.0 (Enterprise)"
+click "Next >"
+expect "Configuration"
+click "Next >"
+expect "Compiling and Installing Packages"
+click "Next >"
+expect "Installation completed"
+click "Finish"
+)s");
+  run = RunCommand("VEXORIN_SETUP_SCRIPT=" + root + "/script.txt " + kSimwin + " run " + machine +
+                   " --cwd 'C:\\Users\\Developer\\Documents' -- " +
+                   "'\"C:\\Users\\Developer\\Downloads\\Vexorin\\setup.exe\" --log=..\\maintenance.log'");
+  ASSERT_EQ(run.exitCode, kExitSuccess) << run.output;
+  EXPECT_EQ(ReadHost(machine + "/drive_c/Users/Developer/maintenance.log"), SetupLog());
+}
