@@ -3,6 +3,8 @@
 // run is refused or has nothing to do.
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 
 #include "ExitCodes.h"
@@ -298,4 +300,65 @@ click "Finish"
                    "'\"C:\\Users\\Developer\\Downloads\\Vexorin\\setup.exe\" --log=..\\maintenance.log'");
   ASSERT_EQ(run.exitCode, kExitSuccess) << run.output;
   EXPECT_EQ(ReadHost(machine + "/drive_c/Users/Developer/maintenance.log"), SetupLog());
+}
+
+namespace {
+
+// The bytes of the files below a host folder, `except` left out.
+uintmax_t HostBytes(const std::string& folder, const std::string& except = "") {
+  uintmax_t bytes = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file() && entry.path().filename() != except) bytes += entry.file_size();
+  }
+  return bytes;
+}
+
+// The value's line of a key as `simwin show` prints it, without the line break.
+std::string ValueLine(const std::string& key, const std::string& name) {
+  const size_t at = key.find("\n\"" + name + "\"=");
+  if (at == std::string::npos) return "";
+  return key.substr(at + 1, key.find('\n', at + 1) - at - 1);
+}
+
+}  // namespace
+
+// The values deployment tools read in the uninstall entry, after an
+// installation and rewritten by an update.
+TEST_F(UnattendedRunTest, TheUninstallEntryTellsDeploymentToolsHowToRemoveTheSuiteAndItsSize) {
+  MakeMachine("delphi7 bds23");
+  ASSERT_EQ(RunWith("--autoinstall --autoclose").exitCode, kExitSuccess);
+  char today[16];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(today, sizeof today, "%Y%m%d", std::localtime(&now));
+  auto expectValues = [&](const std::string& version) {
+    const std::string entry = Show(kUninstallKey);
+    EXPECT_EQ(ValueLine(entry, "DisplayVersion"), "\"DisplayVersion\"=\"" + version + "\"");
+    EXPECT_EQ(ValueLine(entry, "QuietUninstallString"),
+              "\"QuietUninstallString\"=\"\\\"C:\\\\Program Files (x86)\\\\Orlentix\\\\Vexorin\\\\Uninstall\\\\"
+              "setup.exe\\\" --autouninstall --autoclose\"");
+    EXPECT_EQ(ValueLine(entry, "InstallDate"), std::string("\"InstallDate\"=\"") + today + "\"");
+    EXPECT_EQ(ValueLine(entry, "NoRepair"), "\"NoRepair\"=dword:00000001");
+    // At least the installation folder (but the log, written after the run),
+    // at most that with the whole demo folder and the copies in the system folder.
+    const std::string size = ValueLine(entry, "EstimatedSize");
+    ASSERT_TRUE(size.starts_with("\"EstimatedSize\"=dword:")) << entry;
+    const uintmax_t kilobytes = std::stoul(size.substr(size.find(':') + 1), nullptr, 16);
+    const uintmax_t install = HostBytes(machine + kInstallDir, "setup.log");
+    const uintmax_t all = HostBytes(machine + kInstallDir) + HostBytes(machine + "/drive_c/Users/Public/Documents") +
+                          HostBytes(machine + "/drive_c/Windows/system32");
+    EXPECT_GE(kilobytes, install / 1024) << entry;
+    EXPECT_LE(kilobytes, (all + 1023) / 1024) << entry;
+  };
+  expectValues("5.12.3.811 Professional Edition With Sources");
+
+  // An update writes every value anew.
+  WriteHost(root + "/stale.reg",
+            "Windows Registry Editor Version 5.00\r\n\r\n"
+            "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VxVexorinVCL]\r\n"
+            "\"QuietUninstallString\"=\"stale\"\r\n\"InstallDate\"=\"20000101\"\r\n"
+            "\"NoRepair\"=dword:00000000\r\n\"EstimatedSize\"=dword:00000001\r\n");
+  ASSERT_EQ(RunCommand(kSimwin + " import " + machine + " " + root + "/stale.reg").exitCode, 0);
+  WriteHost(machine + kPackage + "/version", "5.12.4.900 Professional With Sources\r\n");
+  ASSERT_EQ(RunWith("--autoupdate --autoclose").exitCode, kExitSuccess);
+  expectValues("5.12.4.900 Professional Edition With Sources");
 }
