@@ -4,7 +4,8 @@
 # uninstallation started by the uninstall entry's command line as Windows
 # starts it. Afterwards the files of drive C: and the IDEs' registry keys are
 # as they were before the installation, the entry's command line was quoted,
-# and the uninstallation's log is in the temporary folder.
+# and the uninstallation's log is in the temporary folder. Then the same with
+# the unattended installation and the entry's QuietUninstallString.
 #
 #   wine_round_trip.sh SETUP VXAUTO INSTALLIDES TOOLS_DIR PACKAGE_DIR ARCHIVER_DIR
 set -uo pipefail
@@ -90,4 +91,60 @@ else fail "the registry is not as before the installation"; head -40 "$work/regi
 if [ -n "$temp" ] && grep -rlq 'Info\]Uninstall completed' "$temp" 2>/dev/null; then
   ok "the uninstallation's log is in the temporary folder"
 else fail "no log of the uninstallation in the temporary folder ($temp)"; fi
+
+# As a deployment tool does it: the unattended installation, started from a
+# folder of drive C: with its log relative to that folder, then the entry's
+# QuietUninstallString started as it stands, with a log at a full path.
+# Afterwards the machine is as before again, and a second uninstallation has
+# nothing to do.
+entry='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\VxVexorinVCL'
+value() { # name: the entry's value as reg query prints it (type and data)
+  wine reg query "$entry" /v "$1" /reg:32 2>/dev/null | tr -d '\r' | sed -n "s/^ *$1 *//p"
+}
+(cd "$drive_c/users/Public" &&
+  timeout 300 wine 'C:\Vexorin\setup.exe' --autoinstall --autoclose '--log=Deployment Logs\install.log' \
+    >"$work/out" 2>&1 </dev/null)
+rc=$?
+if [ $rc -eq 0 ]; then ok "--autoinstall --autoclose: exit code 0"; else fail "--autoinstall --autoclose: exit code $rc"; cat "$work/out"; fi
+if grep -q 'Info\]Installation completed' "$drive_c/users/Public/Deployment Logs/install.log" 2>/dev/null; then
+  ok "--log= relative to the start folder: the installation's log is there"
+else fail "no log at C:\users\Public\Deployment Logs\install.log"; cat "$work/out"; fi
+rm -rf "$drive_c/users/Public/Deployment Logs"
+
+quiet=$(value QuietUninstallString | sed -n 's/^REG_SZ *//p')
+check_value() { # name, expected "TYPE DATA" pattern
+  local got
+  got=$(value "$1" | tr -s ' ')
+  if [[ $got =~ $2 ]]; then ok "the uninstall entry's $1: $got"; else fail "the uninstall entry's $1: [$got]"; fi
+}
+check_value QuietUninstallString '^REG_SZ "C:\\[^"]*\\Uninstall\\setup\.exe" --autouninstall --autoclose$'
+check_value InstallDate "^REG_SZ $(date +%Y%m%d)\$"
+check_value NoRepair '^REG_DWORD 0x1$'
+check_value EstimatedSize '^REG_DWORD 0x[0-9a-f]{3,}$'
+
+: >"$work/empty.txt"
+if [ -n "$quiet" ]; then
+  wine "$vxauto" --timeout 300 --command-line "$quiet \"--log=C:\\Deployment Logs\\uninstall.log\"" \
+    "$(winpath "$work/empty.txt")" >"$work/out" 2>&1 </dev/null
+  rc=$?
+else rc=-1; fi
+if [ $rc -eq 0 ]; then ok "the QuietUninstallString as Windows starts it: exit code 0"
+else fail "the QuietUninstallString [$quiet]: exit code $rc"; cat "$work/out"; fi
+if grep -q 'Info\]Uninstall completed' "$drive_c/Deployment Logs/uninstall.log" 2>/dev/null; then
+  ok "--log= at a full path: the uninstallation's log is there"
+else fail "no log at C:\Deployment Logs\uninstall.log"; fi
+rm -rf "$drive_c/Deployment Logs"
+
+files >"$work/files-after"
+registry >"$work/registry-after"
+if diff "$work/files-before" "$work/files-after" >"$work/files-diff"; then ok "drive C: is as before the unattended installation"
+else fail "drive C: is not as before the unattended installation"; head -40 "$work/files-diff"; fi
+if diff "$work/registry-before" "$work/registry-after" >"$work/registry-diff"; then
+  ok "the registry is as before the unattended installation"
+else fail "the registry is not as before the unattended installation"; head -40 "$work/registry-diff"; fi
+
+timeout 300 wine 'C:\Vexorin\setup.exe' --autouninstall --autoclose >"$work/out" 2>&1 </dev/null
+rc=$?
+if [ $rc -eq 5 ]; then ok "a second --autouninstall has nothing to do: exit code 5"
+else fail "a second --autouninstall: exit code $rc, not 5"; cat "$work/out"; fi
 exit $status
