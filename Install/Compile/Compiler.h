@@ -54,6 +54,9 @@ class TCompiler {
   // Called whenever the run moves on: an IDE begins or ends, a package is built.
   void SetOnProgress(std::function<void(const TEngineProgress&)> value) { FOnProgress = std::move(value); }
   bool Aborted() const { return FAborted; }
+  // An unattended run opens no Explorer window on the new Start-menu group:
+  // deployment tools run it where nobody looks, often as SYSTEM.
+  void SetShowStartMenuGroup(bool value) { FShowStartMenuGroup = value; }
 
   // The package's file name for the IDE: the base name, "C" and the version
   // with ".bpk" for C++Builder before RAD Studio, "D" and the version with
@@ -280,6 +283,7 @@ class TCompiler {
 
   bool FAborted = false;
   std::function<void()> FOnIdle;
+  bool FShowStartMenuGroup = true;
   std::function<void(const TEngineProgress&)> FOnProgress;
   TEngineProgress FProgress;
   std::unique_ptr<TLogToList> FLogger;

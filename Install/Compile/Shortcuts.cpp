@@ -71,7 +71,7 @@ void TCompiler::CreateShortcuts() {
     if (end == std::string::npos) break;
     begin = end + 1;
   }
-  if (platform::DirectoryExists(folder)) platform::ShellOpen(folder);
+  if (FShowStartMenuGroup && platform::DirectoryExists(folder)) platform::ShellOpen(folder);
 
   const std::string demoDir = IncludeTrailingPathDelimiter(data.DemoDir());
   const std::string installDir = IncludeTrailingPathDelimiter(data.InstallDir());

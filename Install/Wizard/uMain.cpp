@@ -855,6 +855,7 @@ void TfMain::RunEngine() {
         LoggerLogMessage(ASender, ATimeStamp, ASeverity, AMessage);
       });
   engine.SetOnIdle([] { gui::Application::Instance().ProcessMessages(); });
+  engine.SetShowStartMenuGroup(!FUnattended);
   engine.SetOnProgress([this](const TEngineProgress& AProgress) {
     const int position = RunProgressPosition(InstallData->InstallType(), AProgress);
     if (position >= 0) pbRunProgress->SetPosition(position);

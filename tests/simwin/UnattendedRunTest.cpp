@@ -55,8 +55,8 @@ TEST_F(UnattendedRunTest, AutoinstallInstallsIntoEveryIdeAndCloses) {
   EXPECT_TRUE(Has(SetupLog(), ", Info]The licence agreement is accepted by --autoinstall.\r\n"));
   // The system line of the header names the machine's Windows.
   EXPECT_TRUE(Has(SetupLog(), ", Info]Windows 10  (10.0.19045)\r\n"));
-  // --autoclose opens no web page (the Start-menu group is opened, as every installation does).
-  EXPECT_FALSE(Has(ReadHost(machine + "/shell.log"), "\thttp"));
+  // An unattended run opens nothing: no web page, no Explorer window on the Start-menu group.
+  EXPECT_EQ(ReadHost(machine + "/shell.log"), "");
 }
 
 TEST_F(UnattendedRunTest, AFailingCompilerEndsWithTheErrorsCode) {
