@@ -11,6 +11,7 @@
 // The security headers need windows.h first.
 #include <aclapi.h>
 #include <sddl.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
@@ -32,9 +33,9 @@ std::string AccessText(const std::wstring& path) {
   PSID owner = nullptr;
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  const DWORD error = GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT,
-                                            OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
-                                            &dacl, nullptr, &descriptor);
+  const DWORD error =
+      GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                            &owner, nullptr, &dacl, nullptr, &descriptor);
   if (error != ERROR_SUCCESS) {
     std::fprintf(stderr, "GetNamedSecurityInfoW fails: error code %lu\n", error);
     return {};
@@ -52,7 +53,8 @@ std::string AccessText(const std::wstring& path) {
     char mask[16];
     std::snprintf(mask, sizeof(mask), "0x%08lx", entry->Mask);
     text += std::string(header->AceType == ACCESS_ALLOWED_ACE_TYPE ? "allow " : "deny ") + SidText(&entry->SidStart) +
-            " " + mask + ((header->AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)) != 0 ? " inheritable" : "") +
+            " " + mask +
+            ((header->AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)) != 0 ? " inheritable" : "") +
             ((header->AceFlags & INHERITED_ACE) != 0 ? " inherited" : "") + "\n";
   }
   LocalFree(descriptor);
@@ -68,8 +70,8 @@ std::wstring WideArgument(int index) {
 }
 
 std::string Utf8(const std::wstring& text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                       nullptr);
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<size_t>(size > 0 ? size : 0), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
   return out;
