@@ -147,7 +147,7 @@ std::string CodePageName(uint32_t codePage) {
   return "CP" + std::to_string(codePage);
 }
 
-// A file's or folder's own access list is kept, as Wine keeps it, in an
+// A file's or folder's own access list is kept, as Wine-staging keeps it, in an
 // extended attribute of the host file: a line "owner SID", "protected" when
 // it takes nothing from above, then one line per entry,
 // "allow|deny SID 0xMASK [inheritable]".
