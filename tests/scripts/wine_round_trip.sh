@@ -71,7 +71,8 @@ if [ -d "$demo/Sources" ]; then ok "the archive is unpacked into the demo folder
 # The Uninstall folder outside Program Files: only administrators may change
 # it, and the maintenance copy in it takes its list.
 install_log="$WINEPREFIX/drive_c/Dev Tools/Vexorin Suite/setup.log"
-if grep -q 'Info\]Installation completed' "$install_log" 2>/dev/null && ! grep -q 'Cannot restrict' "$install_log"; then
+if grep -qF 'Access restricted to administrators: "C:\Dev Tools\Vexorin Suite\Uninstall"' "$install_log" 2>/dev/null &&
+  ! grep -q 'Cannot restrict' "$install_log"; then
   ok "the Uninstall folder is restricted to administrators without an error"
 else fail "the Uninstall folder's restriction: $(grep -h 'Cannot restrict' "$install_log" 2>/dev/null)"; fi
 wine "$accesslist" --keeps 'C:\vexorin-access-probe' >"$work/keeps" 2>&1 </dev/null
