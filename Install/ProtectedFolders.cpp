@@ -66,3 +66,19 @@ std::string WhyFolderProtected(const std::string& path) {
   }
   return {};
 }
+
+bool IsUnderProgramFiles(const std::string& path) {
+  std::vector<std::string> programFiles;
+  const std::string known = platform::KnownFolderPath(platform::KnownFolder::ProgramFiles);
+  if (!known.empty()) programFiles.push_back(Normalised(known));
+  for (const char* name : {"ProgramW6432", "ProgramFiles", "ProgramFiles(x86)"}) {
+    if (auto value = platform::GetEnv(name); value && !value->empty()) programFiles.push_back(Normalised(*value));
+  }
+  const std::string folder = Normalised(path);
+  for (const std::string& root : programFiles) {
+    if (platform::SameTextAscii(root, folder)) return true;
+    const std::string prefix = root + "\\";
+    if (folder.size() > prefix.size() && platform::SameTextAscii(folder.substr(0, prefix.size()), prefix)) return true;
+  }
+  return false;
+}

@@ -9,3 +9,7 @@
 // Why the folder must not be removed whole ("it is a drive root", ...);
 // "" when it may be.
 std::string WhyFolderProtected(const std::string& path);
+
+// Whether the folder is a Program Files folder (either of a 64-bit Windows)
+// or below one: there only administrators can change what is in it.
+bool IsUnderProgramFiles(const std::string& path);

@@ -7,6 +7,7 @@
 #include "Compile/InstallData.h"
 #include "Compile/TargetOptions.h"
 #include "Compile/VersionTables.h"
+#include "ProtectedFolders.h"
 #include "SysUtils.h"
 #include "Utils.h"
 #include "platform/Environment.h"
@@ -169,6 +170,18 @@ void TCompiler::RunArchiver(const std::string& ACommand, const std::string& APar
   }
 }
 
+void TCompiler::RestrictUninstallFolder(const std::string& ADir) {
+  std::string failedCall;
+  if (platform::RestrictToAdministrators(ADir, failedCall)) {
+    FLogger->Debug("  Access restricted to administrators: \"" + ADir + "\"");
+    return;
+  }
+  const uint32_t code = platform::LastErrorCode();
+  const std::string text = Trim(platform::SystemErrorText(code));
+  FLogger->Error("Cannot restrict the folder \"" + ADir + "\" to administrators: " + failedCall +
+                 " fails: error code " + std::to_string(code) + (text.empty() ? "" : " Message: " + text));
+}
+
 void TCompiler::CopyToUninstallFolder() {
   const std::string source = ExcludeTrailingPathDelimiter(platform::FullPathOf(platform::GetCurrentDir()));
   const std::string dest = IncludeTrailingPathDelimiter(platform::FullPathOf(InstallData->InstallDir())) + "Uninstall";
@@ -178,6 +191,7 @@ void TCompiler::CopyToUninstallFolder() {
     FLogger->Debug("  Creating dir: \"" + dest + "\"");
     if (!SafeForceDirectories(dest)) FLogger->Debug("  Error creating dir: " + ErrorText(platform::LastErrorCode()));
   }
+  if (!IsUnderProgramFiles(InstallData->InstallDir()) && platform::DirectoryExists(dest)) RestrictUninstallFolder(dest);
   for (const char* name : {"setup.exe", "7z.exe", "7z.dll", "version", "withsrcs", "marlin", "quillon", "metapvds"}) {
     if (platform::SameTextAscii(source, dest)) {
       FLogger->Warning("  Cannot copy file to the same dir: " + source);

@@ -129,7 +129,14 @@ class TCompiler {
   void ExtractArchive(bool AForceExtract);
   // The maintenance copy: the setup program, the archiver and the package's
   // descriptor files into the installation folder's Uninstall folder.
+  // Outside Program Files that folder is first restricted to administrators.
   void CopyToUninstallFolder();
+  // The maintenance copy runs with administrator rights, but an installation
+  // folder outside Program Files takes the drive root's list, on which every
+  // user may add and change files: the Uninstall folder gets a list that only
+  // administrators can change, before the copies are made. A failure is an
+  // error line naming the folder; the installation goes on.
+  void RestrictUninstallFolder(const std::string& ADir);
   // The list of what ExtractArchive wrote, into the Uninstall folder beside
   // the maintenance copy; nothing when this run extracted nothing. Raises
   // EOSError when the list cannot be written.

@@ -1,5 +1,6 @@
 // Files and folders with Windows paths: existence, enumeration, creation, copy,
-// move, deletion, short names, the system and temporary folders, and text files.
+// move, deletion, access lists, short names, the system and temporary folders,
+// and text files.
 // A failing call returns false (or an empty result) and leaves its Windows
 // error code in LastErrorCode().
 #pragma once
@@ -42,6 +43,40 @@ bool RemoveEmptyDirectory(const std::string& path);
 bool CopyFileTo(const std::string& from, const std::string& to, bool failIfExists);
 bool RenamePath(const std::string& from, const std::string& to);  // file or folder, same volume
 bool RemoveFile(const std::string& path);
+
+// Access lists. An entry allows (or denies) an account, named by its
+// security identifier in text form, the rights of an access mask.
+inline constexpr char kSidAdministrators[] = "S-1-5-32-544";
+inline constexpr char kSidSystem[] = "S-1-5-18";
+inline constexpr char kSidUsers[] = "S-1-5-32-545";
+constexpr uint32_t kRightsFullControl = 0x001F01FF;     // FILE_ALL_ACCESS
+constexpr uint32_t kRightsReadAndExecute = 0x001200A9;  // FILE_GENERIC_READ | FILE_GENERIC_EXECUTE
+
+struct AccessEntry {
+  std::string account;       // "S-1-5-32-544"
+  uint32_t rights = 0;       // the access mask
+  bool allowed = true;       // false: a deny entry
+  bool inheritable = false;  // passed on to the files and sub-folders below
+  bool inherited = false;    // taken from a folder above
+};
+
+struct AccessList {
+  std::string owner;         // the owner's security identifier
+  bool isProtected = false;  // takes nothing from the folders above
+  std::vector<AccessEntry> entries;
+};
+
+// Makes the folder one that only administrators can change: the owner of it
+// and of everything in it becomes Administrators; the folder's list is
+// protected (nothing taken from the folders above) and reads Administrators
+// and SYSTEM full control, Users read and execute, each passed on to its
+// files and sub-folders, whose own entries are dropped so that they take the
+// folder's. False on failure, with the error code in LastErrorCode() and the
+// Windows function that failed in `failedCall`.
+bool RestrictToAdministrators(const std::string& folder, std::string& failedCall);
+// The access list of a file or folder, the entries it takes from above
+// included; nullopt on failure (LastErrorCode(), `failedCall`).
+std::optional<AccessList> ReadAccessList(const std::string& path, std::string& failedCall);
 
 std::string ShortPathOf(const std::string& path);  // the 8.3 form; "" on failure
 std::string SystemDirectory();                     // e.g. C:\Windows\system32

@@ -4,12 +4,15 @@
 # uninstallation started by the uninstall entry's command line as Windows
 # starts it. Afterwards the files of drive C: and the IDEs' registry keys are
 # as they were before the installation, the entry's command line was quoted,
-# and the uninstallation's log is in the temporary folder. Then the same with
-# the unattended installation and the entry's QuietUninstallString.
+# and the uninstallation's log is in the temporary folder. The maintenance
+# copy's folder, outside Program Files, is restricted to administrators
+# without an error; where Wine keeps access lists, its list is read back.
+# Then the same with the unattended installation and the entry's
+# QuietUninstallString.
 #
-#   wine_round_trip.sh SETUP VXAUTO INSTALLIDES TOOLS_DIR PACKAGE_DIR ARCHIVER_DIR
+#   wine_round_trip.sh SETUP VXAUTO INSTALLIDES TOOLS_DIR PACKAGE_DIR ARCHIVER_DIR ACCESSLIST
 set -uo pipefail
-setup=$1 vxauto=$2 installides=$3 tools=$4 package=$5 archiver=$6
+setup=$1 vxauto=$2 installides=$3 tools=$4 package=$5 archiver=$6 accesslist=$7
 . "$(dirname "$0")/wine_prefix_copy.sh"
 wine_prefix_copy wine-round-trip
 
@@ -66,6 +69,34 @@ else
 fi
 demo="$WINEPREFIX/drive_c/users/Public/Documents/Team Samples/Vexorin Demos"
 if [ -d "$demo/Sources" ]; then ok "the archive is unpacked into the demo folder"; else fail "the demo folder has no Sources"; fi
+
+# The Uninstall folder outside Program Files: only administrators may change
+# it, and the maintenance copy in it takes its list.
+install_log="$WINEPREFIX/drive_c/Dev Tools/Vexorin Suite/setup.log"
+if grep -qF 'Access restricted to administrators: "C:\Dev Tools\Vexorin Suite\Uninstall"' "$install_log" 2>/dev/null &&
+  ! grep -q 'Cannot restrict' "$install_log"; then
+  ok "the Uninstall folder is restricted to administrators without an error"
+else fail "the Uninstall folder's restriction: $(grep -h 'Cannot restrict' "$install_log" 2>/dev/null)"; fi
+wine "$accesslist" --keeps 'C:\vexorin-access-probe' >"$work/keeps" 2>&1 </dev/null
+case $? in
+  0)
+    uninstall_dir='C:\Dev Tools\Vexorin Suite\Uninstall'
+    lists=$(wine "$accesslist" "$uninstall_dir" "$uninstall_dir\setup.exe" 2>&1 </dev/null | tr -d '\r')
+    expected="== $uninstall_dir
+owner S-1-5-32-544 protected
+allow S-1-5-32-544 0x001f01ff inheritable
+allow S-1-5-18 0x001f01ff inheritable
+allow S-1-5-32-545 0x001200a9 inheritable
+== $uninstall_dir\setup.exe
+owner S-1-5-32-544
+allow S-1-5-32-544 0x001f01ff inherited
+allow S-1-5-18 0x001f01ff inherited
+allow S-1-5-32-545 0x001200a9 inherited"
+    if [ "$lists" = "$expected" ]; then ok "the Uninstall folder's access list, and the maintenance copy's"
+    else fail "the Uninstall folder's access list"; echo "$lists"; fi ;;
+  3) echo "skip the Uninstall folder's access list: this Wine keeps no access lists (a list is set without an error and reads back as before)" ;;
+  *) fail "the access-list probe"; cat "$work/keeps" ;;
+esac
 
 command=$(wine reg query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\VxVexorinVCL' /v UninstallString \
   /reg:32 2>/dev/null | tr -d '\r' | sed -n 's/^ *UninstallString *REG_SZ *//p')

@@ -8,9 +8,9 @@
 # Runs in a copy of the test prefix (files linked, the registry copied), so
 # what it installs goes with the copy.
 #
-#   wine_wizard_runs.sh SETUP VXAUTO INSTALLIDES TOOLS_DIR PACKAGE_DIR ARCHIVER_DIR EXAMPLES_DIR TESTCHILD
+#   wine_wizard_runs.sh SETUP VXAUTO INSTALLIDES TOOLS_DIR PACKAGE_DIR ARCHIVER_DIR EXAMPLES_DIR TESTCHILD ACCESSLIST
 set -uo pipefail
-setup=$1 vxauto=$2 installides=$3 tools=$4 package=$5 archiver=$6 examples=$7 testchild=$8
+setup=$1 vxauto=$2 installides=$3 tools=$4 package=$5 archiver=$6 examples=$7 testchild=$8 accesslist=$9
 . "$(dirname "$0")/wine_prefix_copy.sh"
 wine_prefix_copy wine-runs
 
@@ -62,6 +62,10 @@ check "the uninstall entry names the maintenance copy quoted" "$(reg32 "$uninsta
   'UninstallString    REG_SZ    "C:\Program Files (x86)\Orlentix\Vexorin\Uninstall\setup.exe"'
 if grep -q 'Info\]Installation completed' "$install_dir/setup.log" 2>/dev/null; then ok "setup.log of the run"; else
   fail "setup.log of the run"; fi
+
+# Under Program Files the Uninstall folder keeps the list it takes from above.
+check_not "the Uninstall folder under Program Files keeps its list" \
+  "$(wine "$accesslist" 'C:\Program Files (x86)\Orlentix\Vexorin\Uninstall' 2>&1 </dev/null | tr -d '\r')" " protected"
 
 printf '5.12.4.900 Professional With Sources\r\n' >"$pkg/version"
 run "update" "$examples/update.txt"

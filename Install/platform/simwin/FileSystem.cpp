@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <iconv.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -144,6 +145,62 @@ std::string CodePageName(uint32_t codePage) {
   if (codePage == 20127) return "ASCII";
   if (codePage >= 28591 && codePage <= 28605) return "ISO-8859-" + std::to_string(codePage - 28590);
   return "CP" + std::to_string(codePage);
+}
+
+// A file's or folder's own access list is kept, as Wine-staging keeps it, in an
+// extended attribute of the host file: a line "owner SID", "protected" when
+// it takes nothing from above, then one line per entry,
+// "allow|deny SID 0xMASK [inheritable]".
+constexpr char kAccessAttribute[] = "user.simwin.acl";
+
+std::string FormatAccessList(const AccessList& list) {
+  std::string text = "owner " + list.owner + "\n";
+  if (list.isProtected) text += "protected\n";
+  for (const AccessEntry& entry : list.entries) {
+    char mask[16];
+    std::snprintf(mask, sizeof(mask), "0x%08x", entry.rights);
+    text += std::string(entry.allowed ? "allow " : "deny ") + entry.account + " " + mask +
+            (entry.inheritable ? " inheritable" : "") + "\n";
+  }
+  return text;
+}
+
+std::optional<AccessList> ParseAccessList(const std::string& text) {
+  AccessList list;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string kind, account, mask, inheritable;
+    words >> kind >> account >> mask >> inheritable;
+    if (kind == "owner") {
+      list.owner = account;
+    } else if (kind == "protected") {
+      list.isProtected = true;
+    } else if ((kind == "allow" || kind == "deny") && mask.rfind("0x", 0) == 0) {
+      AccessEntry entry;
+      entry.account = account;
+      entry.rights = static_cast<uint32_t>(std::strtoul(mask.c_str() + 2, nullptr, 16));
+      entry.allowed = kind == "allow";
+      entry.inheritable = inheritable == "inheritable";
+      list.entries.push_back(entry);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return list;
+}
+
+// The host file's own list; nullopt when it has none (errno ENODATA) or it
+// cannot be read.
+std::optional<std::string> OwnAccessText(const std::string& host) {
+  const ssize_t size = ::getxattr(host.c_str(), kAccessAttribute, nullptr, 0);
+  if (size < 0) return std::nullopt;
+  std::string text(static_cast<size_t>(size), '\0');
+  const ssize_t got = ::getxattr(host.c_str(), kAccessAttribute, text.data(), text.size());
+  if (got < 0) return std::nullopt;
+  text.resize(static_cast<size_t>(got));
+  return text;
 }
 
 }  // namespace
@@ -295,6 +352,73 @@ bool RemoveFile(const std::string& path) {
   if (CountedFails("delete", r->full)) return false;
   if (::unlink(r->host.c_str()) != 0) return Fail(ErrnoToWindows(errno));
   return true;
+}
+
+bool RestrictToAdministrators(const std::string& folder, std::string& failedCall) {
+  failedCall = "TreeResetNamedSecurityInfoW";
+  auto r = Resolve(folder);
+  if (!r) return false;
+  if (!fs::exists(r->host)) return Fail(simwin::kErrFileNotFound);
+  if (Faulted(FaultKind::FileSecurity, r->full)) return Fail(simwin::kErrAccessDenied);
+  if (CountedFails("set-access", r->full)) return false;
+  AccessList list;
+  list.owner = kSidAdministrators;
+  list.isProtected = true;
+  list.entries = {{kSidAdministrators, kRightsFullControl, true, true, false},
+                  {kSidSystem, kRightsFullControl, true, true, false},
+                  {kSidUsers, kRightsReadAndExecute, true, true, false}};
+  const std::string text = FormatAccessList(list);
+  if (::setxattr(r->host.c_str(), kAccessAttribute, text.data(), text.size(), 0) != 0) {
+    return Fail(errno == ENOTSUP ? simwin::kErrNotSupported : ErrnoToWindows(errno));
+  }
+  // What is in the folder takes the folder's list.
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(r->host, ec), end; !ec && it != end; it.increment(ec)) {
+    ::removexattr(it->path().c_str(), kAccessAttribute);
+  }
+  return true;
+}
+
+std::optional<AccessList> ReadAccessList(const std::string& path, std::string& failedCall) {
+  failedCall = "GetNamedSecurityInfoW";
+  auto r = Resolve(path);
+  if (!r) return std::nullopt;
+  if (!fs::exists(r->host)) {
+    Fail(simwin::kErrFileNotFound);
+    return std::nullopt;
+  }
+  const auto broken = [] {
+    Fail(simwin::kErrInvalidData);
+    return std::nullopt;
+  };
+  AccessList list;
+  if (auto own = OwnAccessText(r->host)) {
+    auto parsed = ParseAccessList(*own);
+    if (!parsed) return broken();
+    list = *parsed;
+  }
+  // The entries passed on by the nearest folder above with a list of its own,
+  // as the system gives them to what is made below it.
+  const std::string drive = Machine::Current().Root() + "/drive_" + static_cast<char>(r->full[0] - 'A' + 'a');
+  fs::path above = fs::path(r->host).parent_path();
+  while (!list.isProtected && above.string().size() >= drive.size()) {
+    if (auto text = OwnAccessText(above.string())) {
+      auto parent = ParseAccessList(*text);
+      if (!parent) return broken();
+      if (list.owner.empty()) list.owner = parent->owner;
+      const bool isFolder = HostIsDir(r->host);
+      for (AccessEntry entry : parent->entries) {
+        if (!entry.inheritable) continue;
+        entry.inheritable = isFolder;
+        entry.inherited = true;
+        list.entries.push_back(entry);
+      }
+      break;
+    }
+    if (above.string().size() == drive.size()) break;
+    above = above.parent_path();
+  }
+  return list;
 }
 
 std::string ShortPathOf(const std::string& path) {

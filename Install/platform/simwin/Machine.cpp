@@ -31,15 +31,12 @@ struct FaultName {
   FaultKind kind;
   const char* name;
 };
-const FaultName kFaultNames[] = {{FaultKind::RegistryOpen, "registry-deny-open"},
-                                 {FaultKind::RegistryWrite, "registry-deny-write"},
-                                 {FaultKind::FileCreate, "file-deny-create"},
-                                 {FaultKind::FileDelete, "file-deny-delete"},
-                                 {FaultKind::FileCopy, "file-deny-copy"},
-                                 {FaultKind::ProcessPipe, "process-deny-pipe"},
-                                 {FaultKind::ProcessResume, "process-deny-resume"},
-                                 {FaultKind::ProcessWait, "process-deny-wait"},
-                                 {FaultKind::ProcessTerminate, "process-deny-terminate"}};
+const FaultName kFaultNames[] = {
+    {FaultKind::RegistryOpen, "registry-deny-open"}, {FaultKind::RegistryWrite, "registry-deny-write"},
+    {FaultKind::FileCreate, "file-deny-create"},     {FaultKind::FileDelete, "file-deny-delete"},
+    {FaultKind::FileCopy, "file-deny-copy"},         {FaultKind::FileSecurity, "file-deny-security"},
+    {FaultKind::ProcessPipe, "process-deny-pipe"},   {FaultKind::ProcessResume, "process-deny-resume"},
+    {FaultKind::ProcessWait, "process-deny-wait"},   {FaultKind::ProcessTerminate, "process-deny-terminate"}};
 
 // English texts of the system error codes the program can meet.
 const std::map<uint32_t, std::string>& BuiltInErrors() {

@@ -12,10 +12,12 @@ namespace simwin {
 constexpr uint32_t kErrFileNotFound = 2;
 constexpr uint32_t kErrPathNotFound = 3;
 constexpr uint32_t kErrAccessDenied = 5;
+constexpr uint32_t kErrInvalidData = 13;
 constexpr uint32_t kErrInvalidDrive = 15;
 constexpr uint32_t kErrNotSameDevice = 17;
 constexpr uint32_t kErrNoMoreFiles = 18;
 constexpr uint32_t kErrGenFailure = 31;
+constexpr uint32_t kErrNotSupported = 50;
 constexpr uint32_t kErrBadNetPath = 53;
 constexpr uint32_t kErrFileExists = 80;
 constexpr uint32_t kErrInvalidParameter = 87;

@@ -3,10 +3,15 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "platform/Text.h"
+// clang-format off
 #include "platform/win32/Win32Util.h"
+#include <aclapi.h>
+#include <sddl.h>
+// clang-format on
 
 namespace platform {
 
@@ -97,6 +102,31 @@ std::string CodePageToUtf8(std::string_view text, UINT codePage) {
   return Narrow(wide);
 }
 
+struct LocalFreer {
+  void operator()(void* memory) const { LocalFree(memory); }
+};
+template <typename T>
+using LocalMemory = std::unique_ptr<T, LocalFreer>;
+
+struct WellKnownSid {
+  BYTE bytes[SECURITY_MAX_SID_SIZE];
+  PSID get() { return bytes; }
+};
+
+bool MakeSid(WELL_KNOWN_SID_TYPE type, WellKnownSid& sid, std::string& failedCall) {
+  DWORD size = sizeof(sid.bytes);
+  if (CreateWellKnownSid(type, nullptr, sid.get(), &size)) return true;
+  failedCall = "CreateWellKnownSid";
+  return FailWithLastError();
+}
+
+std::string SidText(PSID sid) {
+  LPWSTR text = nullptr;
+  if (!ConvertSidToStringSidW(sid, &text)) return {};
+  const LocalMemory<wchar_t> owned(text);
+  return Narrow(text);
+}
+
 }  // namespace
 
 uint32_t LastErrorCode() { return lastErrorCode; }
@@ -158,6 +188,102 @@ bool RenamePath(const std::string& from, const std::string& to) {
 bool RemoveFile(const std::string& path) {
   const auto wpath = WideName(path);
   return wpath && (DeleteFileW(wpath->c_str()) || FailWithLastError());
+}
+
+bool RestrictToAdministrators(const std::string& folder, std::string& failedCall) {
+  const auto wfolder = WideName(folder);
+  if (!wfolder) {
+    failedCall = "TreeResetNamedSecurityInfoW";
+    return false;
+  }
+  WellKnownSid administrators, system, users;
+  if (!MakeSid(WinBuiltinAdministratorsSid, administrators, failedCall) ||
+      !MakeSid(WinLocalSystemSid, system, failedCall) || !MakeSid(WinBuiltinUsersSid, users, failedCall)) {
+    return false;
+  }
+  EXPLICIT_ACCESSW entries[3] = {};
+  const struct {
+    PSID sid;
+    DWORD rights;
+  } grants[3] = {{administrators.get(), kRightsFullControl},
+                 {system.get(), kRightsFullControl},
+                 {users.get(), kRightsReadAndExecute}};
+  for (int i = 0; i < 3; ++i) {
+    entries[i].grfAccessPermissions = grants[i].rights;
+    entries[i].grfAccessMode = SET_ACCESS;
+    entries[i].grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
+    entries[i].Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    entries[i].Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+    entries[i].Trustee.ptstrName = static_cast<LPWSTR>(grants[i].sid);
+  }
+  PACL made = nullptr;
+  if (const DWORD error = SetEntriesInAclW(3, entries, nullptr, &made); error != ERROR_SUCCESS) {
+    failedCall = "SetEntriesInAclW";
+    return FailWith(error);
+  }
+  const LocalMemory<ACL> acl(made);
+  // The folder gets the list; the files and folders in it lose entries of
+  // their own and a foreign owner (one that someone else put there before),
+  // and take the folder's.
+  const DWORD error = TreeResetNamedSecurityInfoW(
+      const_cast<LPWSTR>(wfolder->c_str()), SE_FILE_OBJECT,
+      OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+      administrators.get(), nullptr, acl.get(), nullptr, FALSE, nullptr, ProgressInvokeNever, nullptr);
+  if (error != ERROR_SUCCESS) {
+    failedCall = "TreeResetNamedSecurityInfoW";
+    return FailWith(error);
+  }
+  return true;
+}
+
+std::optional<AccessList> ReadAccessList(const std::string& path, std::string& failedCall) {
+  const auto wpath = WideName(path);
+  if (!wpath) {
+    failedCall = "GetNamedSecurityInfoW";
+    return std::nullopt;
+  }
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (const DWORD error =
+          GetNamedSecurityInfoW(wpath->c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                &owner, nullptr, &dacl, nullptr, &descriptor);
+      error != ERROR_SUCCESS) {
+    failedCall = "GetNamedSecurityInfoW";
+    FailWith(error);
+    return std::nullopt;
+  }
+  const LocalMemory<void> owned(descriptor);
+  AccessList list;
+  list.owner = owner != nullptr ? SidText(owner) : std::string();
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  if (!GetSecurityDescriptorControl(descriptor, &control, &revision)) {
+    failedCall = "GetSecurityDescriptorControl";
+    FailWithLastError();
+    return std::nullopt;
+  }
+  list.isProtected = (control & SE_DACL_PROTECTED) != 0;
+  for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(dacl, i, &ace)) {
+      failedCall = "GetAce";
+      FailWithLastError();
+      return std::nullopt;
+    }
+    const auto* header = static_cast<const ACE_HEADER*>(ace);
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE && header->AceType != ACCESS_DENIED_ACE_TYPE) continue;
+    // Allowed and denied entries share their layout: the mask, then the SID.
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    AccessEntry entry;
+    entry.account = SidText(&allowed->SidStart);
+    entry.rights = allowed->Mask;
+    entry.allowed = header->AceType == ACCESS_ALLOWED_ACE_TYPE;
+    entry.inheritable = (header->AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)) != 0;
+    entry.inherited = (header->AceFlags & INHERITED_ACE) != 0;
+    list.entries.push_back(std::move(entry));
+  }
+  return list;
 }
 
 std::string ShortPathOf(const std::string& path) {
