@@ -19,6 +19,12 @@ bool IsSystemCopyRecorded(const std::string& APath) {
   return key.OpenRead(RegRoot::LocalMachine, kSystemCopiesRegistryKey) && key.ValueExists(APath);
 }
 
+std::optional<std::string> SystemCopyIDE(const std::string& APath) {
+  RegistryKey key;
+  if (!key.OpenRead(RegRoot::LocalMachine, kSystemCopiesRegistryKey) || !key.ValueExists(APath)) return std::nullopt;
+  return key.ReadString(APath).value_or("");
+}
+
 std::vector<TSystemCopy> RecordedSystemCopies() {
   std::vector<TSystemCopy> copies;
   RegistryKey key;
