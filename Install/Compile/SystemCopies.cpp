@@ -10,7 +10,7 @@ void RecordSystemCopy(const std::string& APath, const std::string& AIDE) {
   RegistryKey key;
   if (!key.OpenWrite(RegRoot::LocalMachine, kSystemCopiesRegistryKey, true) || !key.WriteString(APath, AIDE)) {
     throw Exception("Cannot record the copy " + APath + " in HKEY_LOCAL_MACHINE\\" +
-                    std::string(kSystemCopiesRegistryKey) + ", so nothing is copied into the system folder");
+                    std::string(kSystemCopiesRegistryKey) + ", so the copy is not made");
   }
 }
 
