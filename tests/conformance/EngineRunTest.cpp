@@ -182,6 +182,16 @@ class EngineRunTest : public ::testing::Test {
     platform::RegistryKey record;
     ASSERT_TRUE(record.OpenRead(platform::RegRoot::LocalMachine, x64.RegistryKey()));
     EXPECT_EQ(record.ReadDWord("64-bit IDE"), std::optional<uint32_t>(0));
+    // Its compiler refuses a design-time package: the 64-bit designide.dcp is missing.
+    const size_t mark = machine.Log().size();
+    try {
+      machine.compiler.CompilePackage(x64, "vxVexorinDsgn", true, true);
+      ADD_FAILURE() << "built without designide.dcp";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), "Error compiling package: vxVexorinDsgn" + suffix + ".dpk");
+    }
+    EXPECT_TRUE(Contains(machine.LogSince(mark),
+                         "vxVexorinDsgn" + suffix + ".dpk(8) Fatal: F2202 Required package 'designide' not found"));
   }
 
   EngineMachine machine;
