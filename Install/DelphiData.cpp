@@ -333,6 +333,9 @@ TCompileTarget::TCompileTarget(const std::string& AName, const std::string& AVer
     FLoadError = e.Message();
   }
   FIsEvaluation = !platform::FileExists(FRootDir + "\\bin\\dcc32.exe");
+  FSupports64BitDesigner = FPlatform == ctpWin64 && IsBDS() && !FRootDir.empty() &&
+                           platform::FileExists(JoinPath(FRootDir, kIDE64Executable)) &&
+                           platform::FileExists(JoinPath(FRootDir, kIDE64DesignIdeDcp));
 }
 
 std::string TCompileTarget::EnvOptionsFileName() const {
@@ -553,6 +556,10 @@ void TCompileTarget::LoadIDEConfiguration() {
   LoadPackageList(FKnownIDEPackages, "Known IDE Packages");
   LoadPackageList(FKnownPackages, "Known Packages");
   LoadPackageList(FDisabledPackages, "Disabled Packages");
+  if (FPlatform == ctpWin64) {
+    LoadPackageList(FKnownPackagesX64, kIDE64KnownPackages);
+    LoadPackageList(FDisabledPackagesX64, kIDE64DisabledPackages);
+  }
 }
 
 void TCompileTarget::LoadPackageList(TDelphiPackageList& List, const std::string& Name) {
@@ -741,6 +748,12 @@ std::string TCompileTarget::PlatformName() const {
 
 std::string TCompileTarget::BplDir() const { return WithoutTrailingBackslash(ExpandDirMacros(FBPLOutputDir)); }
 
+std::string TCompileTarget::Win64BplOutputDir() const {
+  const std::string dir = BplDir();
+  if (!dir.empty() || FPlatform != ctpWin64) return dir;
+  return WithoutTrailingBackslash(ExpandDirMacros(kDefaultWin64BplOutput));
+}
+
 std::string TCompileTarget::DcpDir() const { return ExpandDirMacros(FDCPOutputDir); }
 
 std::string TCompileTarget::BDSProjectsDir() const {
@@ -880,6 +893,11 @@ void TCompileTarget::SavePackageList(TDelphiPackageList& List, const std::string
 void TCompileTarget::SavePackagesLists() {
   // Known Packages last: a failure in either list then leaves the suite's
   // packages registered while the IDE's record still says so.
+  if (FPlatform == ctpWin64) {
+    SavePackageList(FDisabledPackagesX64, kIDE64DisabledPackages);
+    SavePackageList(FKnownPackagesX64, kIDE64KnownPackages);
+    return;
+  }
   SavePackageList(FDisabledPackages, "Disabled Packages");
   SavePackageList(FKnownPackages, "Known Packages");
 }

@@ -31,6 +31,26 @@ std::string JoinPaths(const TStringList& list);
 std::map<std::string, std::string, platform::AsciiCaseLess> ReadBatchVariables(const std::string& text,
                                                                                const std::string& file);
 
+// What is known of RAD Studio's 64-bit IDE (beside the 32-bit one from RAD
+// Studio 12.3 on), each fact with where it comes from. It shares the IDE's
+// version key; a Win64 target whose IDE has the executable and the 64-bit
+// design-time library takes design-time packages for it.
+// The executable below the IDE's root folder (vendor documentation).
+inline constexpr const char* kIDE64Executable = "bin64\\bds.exe";
+// The 64-bit design-time library that design-time packages need; before RAD
+// Studio 13 it can be missing (third-party reports).
+inline constexpr const char* kIDE64DesignIdeDcp = "lib\\win64\\release\\designide.dcp";
+// The value list of the design-time packages it loads, below the IDE's user
+// key, in the form of "Known Packages" (third-party reports, verified against
+// RAD Studio 13).
+inline constexpr const char* kIDE64KnownPackages = "Known Packages x64";
+// Its list of disabled design-time packages (not from the vendor: named after
+// the 32-bit IDE's "Disabled Packages"; removed from where it exists).
+inline constexpr const char* kIDE64DisabledPackages = "Disabled Packages x64";
+// The Win64 package output folder when "Package DPL Output" of Library\Win64
+// names none (the vendor's default); the 64-bit IDE's search path holds it.
+inline constexpr const char* kDefaultWin64BplOutput = "$(BDSCOMMONDIR)\\Bpl\\Win64";
+
 class TDelphiPackage {
  public:
   TDelphiPackage(std::string AFilename, std::string ADescription)
@@ -132,6 +152,21 @@ class TCompileTarget {
   TDelphiPackageList& DisabledPackages() { return FDisabledPackages; }
   TDelphiPackageList& KnownPackages() { return FKnownPackages; }
   TDelphiPackageList& KnownIDEPackages() { return FKnownIDEPackages; }
+  // A Win64 target's lists of the 64-bit IDE (kIDE64KnownPackages,
+  // kIDE64DisabledPackages), read whether or not that IDE is there now, so
+  // that a removal finds what an earlier installation registered; empty for Win32.
+  TDelphiPackageList& KnownPackagesX64() { return FKnownPackagesX64; }
+  TDelphiPackageList& DisabledPackagesX64() { return FDisabledPackagesX64; }
+  // The Known Packages list of the IDE that loads this target's design-time
+  // packages: the 64-bit IDE's for Win64, the IDE's own for Win32.
+  TDelphiPackageList& DesignerKnownPackages() { return FPlatform == ctpWin64 ? FKnownPackagesX64 : FKnownPackages; }
+  // A Win64 RAD Studio target whose IDE has the 64-bit IDE (kIDE64Executable)
+  // and its design-time library (kIDE64DesignIdeDcp): decided by the files,
+  // so a later version needs no change.
+  bool Supports64BitDesigner() const { return FSupports64BitDesigner; }
+  // The IDE's own package output folder (BplDir), or for a Win64 target
+  // without one the vendor's default kDefaultWin64BplOutput, expanded.
+  std::string Win64BplOutputDir() const;
   const std::string& HKLMRegistryKey() const { return FHKLMRegistryKey; }
   const std::string& RegistryKey() const { return FRegistryKey; }
   TEnvVarStrings& EnvVars() { return FEnvVars; }
@@ -177,6 +212,9 @@ class TCompileTarget {
   // Exception naming the key when a path key that is there cannot be opened
   // for writing.
   bool SavePaths();
+  // The design-time package lists of the IDE that loads this target's
+  // design-time packages: Disabled and Known Packages for Win32, the 64-bit
+  // IDE's lists for Win64. A list whose key is missing is skipped.
   void SavePackagesLists();
   std::string EnvPath() const;
   void SetEnvPath(const std::string& Value);
@@ -221,6 +259,9 @@ class TCompileTarget {
   TDelphiPackageList FDisabledPackages;
   TDelphiPackageList FKnownPackages;
   TDelphiPackageList FKnownIDEPackages;
+  TDelphiPackageList FKnownPackagesX64;
+  TDelphiPackageList FDisabledPackagesX64;
+  bool FSupports64BitDesigner = false;
   std::string FHKLMRegistryKey;
   std::string FRegistryKey;
   TStringList FDebugDcuPaths;

@@ -111,6 +111,8 @@ packages() {  # packages FOLDER VERSION KIND(D|C)
         # The DevExpress core package lists the skins library, switched off.
         local skins=""
         [ "$mode" = Packages_DevExpress ] && [ "$base" = vxVexorin ] && skins="{dxSkinsCoreD$v,}"
+        # A design-time package needs the IDE's design-time library.
+        case $base in *Dsgn*) skins="designide, " ;; esac
         dpk "$stage/$mode/$folder/$name.dpk" "$name" "$skins" "${units[@]}"
       else
         bpk "$stage/$mode/$folder/$name.bpk" "$name" "$folder" "${units[@]}"

@@ -97,6 +97,25 @@ click "Next >"
 expect "Choose IDE Targets"
 click "Cancel"'
   shoot 5-uninstall "$(cat "$root/examples/uninstall.txt")"
+  # RAD Studio 13 with its 64-bit IDE: the Win64 target's configuration, whose
+  # "IDE registration" means that IDE.
+  wine "$build/tests/installides.exe" "$(winepath -w "$build/tools" | tr -d '\r')" bds37+ide64 >/dev/null </dev/null
+  shoot 6-ide64 'expect "Welcome to the Vexorin Installation Wizard"
+click "Next >"
+expect "License agreement"
+check "Yes, I accept this agreement"
+click "Next >"
+expect "Destination Folder"
+click "Next >"
+expect "Select program folder"
+click "Next >"
+expect "Select compilation mode"
+click "Next >"
+expect "Choose IDE Targets"
+click "Next >"
+expect "Configuration"
+pick "Options for" "Embarcadero RAD Studio 13 Win64 (Enterprise)"
+click "Cancel"'
 }
 run_all
 
@@ -104,6 +123,8 @@ mkdir -p "$out"
 for run in "$work"/shots/*/; do
   for picture in "$run"*.bmp; do
     [ -e "$picture" ] || continue
+    # Of the 64-bit IDE's run only its configuration page: the others are those of a new installation.
+    case $(basename "$run")/$(basename "$picture") in 6-ide64/*) [[ $picture == *configuration* ]] || continue ;; esac
     python3 "$root/tools/pictures/bmp-to-png.py" "$picture" "$out/$(basename "$run")-$(basename "${picture%.bmp}").png"
   done
 done

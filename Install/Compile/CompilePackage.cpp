@@ -187,8 +187,16 @@ void TCompiler::CompileWithDcc(TTargetOptions& TargetOptions, const std::string&
 }
 
 void TCompiler::InstallIntoSystemDir(TTargetOptions& TargetOptions, const std::string& BplFile) {
-  const std::string systemCopy = IncludeTrailingPathDelimiter(platform::SystemDirectory()) + ExtractFileName(BplFile);
-  FLogger->Debug("  Installing into SystemDir: " + systemCopy);
+  // The 64-bit IDE finds a run-time package through its search path, which
+  // holds its Win64 package output folder, not the system folder a 32-bit
+  // program reaches.
+  const bool win64 = TargetOptions.Target().Platform() == ctpWin64;
+  const std::string folder = win64 ? TargetOptions.Target().Win64BplOutputDir() : platform::SystemDirectory();
+  const std::string where = win64 ? "Win64 package output folder" : "SystemDir";
+  if (folder.empty()) throw Exception("No " + where + " is known for " + TargetOptions.Target().DisplayName());
+  const std::string systemCopy = IncludeTrailingPathDelimiter(folder) + ExtractFileName(BplFile);
+  FLogger->Debug("  Installing into " + where + ": " + systemCopy);
+  if (win64 && !platform::DirectoryExists(folder)) SafeForceDirectories(folder);
   if (platform::FileExists(systemCopy)) {
     FLogger->Debug("  file already exists: " + systemCopy);
     FLogger->Debug("  deleting file: " + systemCopy);
@@ -199,7 +207,7 @@ void TCompiler::InstallIntoSystemDir(TTargetOptions& TargetOptions, const std::s
     }
     FLogger->Debug("  deleting file successful");
     if (platform::FileExists(systemCopy)) {
-      throw Exception("File exists after deleting from SystemDir: " + systemCopy);
+      throw Exception("File exists after deleting from " + where + ": " + systemCopy);
     }
     FLogger->Debug("  target file not exist after deletion: " + systemCopy);
   } else {
@@ -212,12 +220,12 @@ void TCompiler::InstallIntoSystemDir(TTargetOptions& TargetOptions, const std::s
     const uint32_t code = platform::LastErrorCode();
     // The system error names no file: the copy that failed is named first.
     FLogger->Error("  ERROR: cannot copy file: " + BplFile + " to " + systemCopy);
-    FLogger->Error("  ERROR: cannot installing into SystemDir");
+    FLogger->Error("  ERROR: cannot installing into " + where);
     RaiseOSError(code);
   }
-  FLogger->Debug("  installing into SystemDir successful");
+  FLogger->Debug("  installing into " + where + " successful");
   if (!platform::FileExists(systemCopy)) {
-    throw Exception("File not exists after installing into SystemDir: " + systemCopy);
+    throw Exception("File not exists after installing into " + where + ": " + systemCopy);
   }
   FLogger->Debug("  target file exist after installation: " + systemCopy);
 }

@@ -151,8 +151,9 @@ class TCompiler {
   // Takes the suite out of one IDE: providers, packages, headers, paths, state.
   void UninstallTarget(TTargetOptions& TargetOptions);
   // Takes one package (a base name such as "vxVexorinDsgn") out of the IDE's
-  // package lists, the PATH and package search folders, its output folders,
-  // and for a Win32 IDE its recorded copy in the system folder.
+  // package lists (for Win64 also the 64-bit IDE's), the PATH (Win32) and
+  // package search folders, its output folders, and its recorded copy: in the
+  // system folder for a Win32 IDE, in the Win64 package output folder for Win64.
   void UninstallPackage(TTargetOptions& TargetOptions, const std::string& PackageName);
   // Removes the headers that an installation copied into the IDE's header folder.
   void DeleteIDEHeaders(TTargetOptions& TargetOptions);
@@ -192,8 +193,10 @@ class TCompiler {
   std::vector<std::string> CompilerConfig(TTargetOptions& TargetOptions) const;
   void CompileWithDcc(TTargetOptions& TargetOptions, const std::string& PackageFile);
   void CompileWithMake(TTargetOptions& TargetOptions, const std::string& PackageFile);
-  // Replaces the system folder's copy of a run-time package, recorded
-  // (SystemCopies.h) before it is made.
+  // Replaces the copy of a run-time package in the folder where the IDE's
+  // designer loads it from, recorded (SystemCopies.h) before it is made: the
+  // system folder for a Win32 IDE ("SystemDir" in the log), the IDE's Win64
+  // package output folder for the 64-bit IDE, created if it is missing.
   void InstallIntoSystemDir(TTargetOptions& TargetOptions, const std::string& BplFile);
   // Unpacks the object files of an import library in the output folder;
   // a library that cannot be listed is left as it is.
@@ -246,8 +249,10 @@ class TCompiler {
   void RemovePathFromList(const TCompileTarget& ATarget, TStringList& AList, const std::string& AListName,
                           const std::string& APath);
   void DeletePathFromList(TStringList& AList, const std::string& AListName, const std::string& ACandidate);
-  // Moves the package file found in the folder to the Recycle Bin.
-  void RemovePackageFromFolder(const std::string& AFolder, const std::string& AFile);
+  // Moves the package file found in the folder to the Recycle Bin, unless it
+  // is the recorded copy of another IDE (the Win64 package output folder is
+  // on the PATH, and both platforms' packages have one name).
+  void RemovePackageFromFolder(const TCompileTarget& ATarget, const std::string& AFolder, const std::string& AFile);
   // A recorded copy in the system folder to the Recycle Bin, and its record
   // away once the file is gone. True when neither the file nor the record stays.
   bool RemoveSystemCopy(const std::string& APath);

@@ -211,10 +211,13 @@ void TCompiler::CompileTarget(TTargetOptions& TargetOptions) {
   RemoveLibraryPath(TargetOptions);
   RemoveSourcePath(TargetOptions);
   RemoveCppLibraryPaths(TargetOptions);
+  // An earlier installation into the 64-bit IDE is taken out also when
+  // that IDE has gone since.
+  const bool designerRegistration = TargetOptions.HasDesignerRegistration();
   TargetOptions.SetInstalled(false);
   TargetOptions.SaveToRegistry();
   SaveIDEPaths(target);
-  if (designer) target.SavePackagesLists();
+  if (designerRegistration) target.SavePackagesLists();
   TargetOptions.SetForceEnvOptionsUpdate();
   TargetOptions.PrintTargetSettings(*FLogger);
 
@@ -247,6 +250,7 @@ void TCompiler::CompileTarget(TTargetOptions& TargetOptions) {
   // packages that no record names. A failure takes the registration out again
   // and, once it is out, the record too.
   try {
+    TargetOptions.SetInstalledIn64BitIDE(designer && target.Platform() == ctpWin64);
     TargetOptions.SetInstalled(true);
     TargetOptions.SaveToRegistry();
     SaveIDEPaths(target);
@@ -268,8 +272,9 @@ void TCompiler::CompileTarget(TTargetOptions& TargetOptions) {
         FLogger->Debug("Compiling " + provider.LongDescription());
         provider.Compile(*this, TargetOptions);
         if (designer) FLogger->Debug("Installing " + provider.LongDescription());
-        // A Win64 IDE registers no design-time package, but the provider is
-        // installed there all the same and must be recorded so.
+        // A Win64 IDE without the 64-bit IDE registers no design-time
+        // package, but the provider is installed there all the same and must
+        // be recorded so.
         provider.Install(*this, TargetOptions);
       } catch (const Exception& e) {
         TargetOptions.SetMetaProviderSheduledForRemove(provider);
@@ -297,7 +302,7 @@ bool TCompiler::WithdrawRegistration(TTargetOptions& TargetOptions) {
     RemoveSourcePath(TargetOptions);
     RemoveCppLibraryPaths(TargetOptions);
     SaveIDEPaths(target);
-    if (TargetOptions.IsSupportDesigner()) target.SavePackagesLists();
+    if (TargetOptions.HasDesignerRegistration()) target.SavePackagesLists();
     TargetOptions.SetForceEnvOptionsUpdate();
     return true;
   } catch (const Exception& e) {

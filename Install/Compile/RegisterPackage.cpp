@@ -23,7 +23,7 @@ void TCompiler::InstallPackage(TTargetOptions& TargetOptions, const std::string&
   FLogger->Debug("Installing package:" + PackageName);
   std::string fileName = JoinPath(TargetOptions.BPLDir(), GetPackageName(TargetOptions.Target(), PackageName));
   fileName = ChangeFileExt(fileName, ".bpl");
-  TargetOptions.Target().KnownPackages().Add(fileName, ADescription);
+  TargetOptions.Target().DesignerKnownPackages().Add(fileName, ADescription);
 }
 
 void TCompiler::AddSourcePath(TTargetOptions& TargetOptions) {

@@ -10,13 +10,19 @@ void RecordSystemCopy(const std::string& APath, const std::string& AIDE) {
   RegistryKey key;
   if (!key.OpenWrite(RegRoot::LocalMachine, kSystemCopiesRegistryKey, true) || !key.WriteString(APath, AIDE)) {
     throw Exception("Cannot record the copy " + APath + " in HKEY_LOCAL_MACHINE\\" +
-                    std::string(kSystemCopiesRegistryKey) + ", so nothing is copied into the system folder");
+                    std::string(kSystemCopiesRegistryKey) + ", so the copy is not made");
   }
 }
 
 bool IsSystemCopyRecorded(const std::string& APath) {
   RegistryKey key;
   return key.OpenRead(RegRoot::LocalMachine, kSystemCopiesRegistryKey) && key.ValueExists(APath);
+}
+
+std::optional<std::string> SystemCopyIDE(const std::string& APath) {
+  RegistryKey key;
+  if (!key.OpenRead(RegRoot::LocalMachine, kSystemCopiesRegistryKey) || !key.ValueExists(APath)) return std::nullopt;
+  return key.ReadString(APath).value_or("");
 }
 
 std::vector<TSystemCopy> RecordedSystemCopies() {

@@ -1,5 +1,6 @@
 // The record of the run-time packages the engine copied into the Windows
-// system folder. A copy is recorded before it is made, so that a removal finds
+// system folder (for a Win32 IDE) or into the Win64 package output folder
+// (for RAD Studio's 64-bit IDE). A copy is recorded before it is made, so that a removal finds
 // every copy: also the copy made for an IDE whose installation then failed,
 // which no record of that IDE names, and a copy in a system folder that is not
 // on the PATH. The record is a key of its own beside the product key: it
@@ -7,6 +8,7 @@
 // out, and the product key's sub-keys stay the IDEs' records.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,9 @@ struct TSystemCopy {
 void RecordSystemCopy(const std::string& APath, const std::string& AIDE);
 // Whether the copy at this path is recorded (the path compared without regard to case).
 bool IsSystemCopyRecorded(const std::string& APath);
+// The display name of the IDE the copy at this path was recorded for; none
+// when it is not recorded.
+std::optional<std::string> SystemCopyIDE(const std::string& APath);
 // Every recorded copy, in the registry's order; none when the key is missing.
 std::vector<TSystemCopy> RecordedSystemCopies();
 // Takes the record of one copy away, and the key with its last value. False

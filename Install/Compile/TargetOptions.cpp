@@ -20,6 +20,9 @@ using platform::RegRoot;
 
 namespace {
 
+// The record's value that says the 64-bit IDE got the suite (Win64 targets only).
+constexpr const char* kInstalledIn64BitIDEValue = "64-bit IDE";
+
 // The number in the name of RAD Studio's core package, bin\coreideNNN.bpl,
 // by IDE version (1 to 37); the IDE versions 24 to 36 were never released.
 // clang-format off
@@ -116,6 +119,7 @@ bool TTargetOptions::LoadFromRegistry() {
   if (!key.OpenRead(RegRoot::LocalMachine, RegistryKey())) return false;
   fInstalled = ReadBool(key, "Installed");
   fIDERegistration = ReadBool(key, "IDE Registration");
+  fInstalledIn64BitIDE = key.ValueExists(kInstalledIn64BitIDEValue) && ReadBool(key, kInstalledIn64BitIDEValue);
   if (key.ValueExists("ExtractObjFromLib")) fExtractObjFromLib = ReadBool(key, "ExtractObjFromLib");
   const TMetadataProvidersList& providers = fInstallData->MetaProviders();
   for (int i = 0; i < providers.Count(); ++i) {
@@ -147,6 +151,7 @@ void TTargetOptions::SaveToRegistry() {
   record.String("BPLDir", BPLDir());
   record.String("DCPDir", DCPDir());
   record.Bool("IDE Registration", fIDERegistration);
+  if (fTarget->Platform() == ctpWin64) record.Bool(kInstalledIn64BitIDEValue, fInstalledIn64BitIDE);
   record.Bool("ExtractObjFromLib", fExtractObjFromLib);
   const TMetadataProvidersList& providers = fInstallData->MetaProviders();
   for (int i = 0; i < providers.Count(); ++i) {
@@ -195,7 +200,9 @@ bool TTargetOptions::IsTurbo() const { return StrStartsWith(fTarget->Edition(), 
 
 bool TTargetOptions::IsSupportDB() const { return fTarget->FindPackageEx("dcldb") != nullptr; }
 
-bool TTargetOptions::IsSupportDesigner() const { return fTarget->Platform() == ctpWin32; }
+bool TTargetOptions::IsSupportDesigner() const {
+  return fTarget->Platform() == ctpWin32 || fTarget->Supports64BitDesigner();
+}
 
 bool TTargetOptions::IsSupportCompilationMode() const {
   switch (fInstallData->CompilationMode()) {
@@ -270,6 +277,10 @@ void TTargetOptions::PrintTargetSettings(TLogBase& ALogger) const {
   PrintPackageList(ALogger, "Known Packages", fTarget->KnownPackages());
   PrintPackageList(ALogger, "Known IDE Packages", fTarget->KnownIDEPackages());
   PrintPackageList(ALogger, "Disabled Packages", fTarget->DisabledPackages());
+  if (fTarget->Platform() == ctpWin64 && HasDesignerRegistration()) {
+    PrintPackageList(ALogger, kIDE64KnownPackages, fTarget->KnownPackagesX64());
+    PrintPackageList(ALogger, kIDE64DisabledPackages, fTarget->DisabledPackagesX64());
+  }
   ALogger.Debug("End of Settings of IDE: " + name);
   ALogger.Debug("");
 }

@@ -37,6 +37,10 @@ class TTargetOptions {
   // key; "" when both were read. The IDE page shows such an IDE as a refused
   // row with this text; the engine logs it and leaves the IDE alone.
   const std::string& LoadError() const { return fLoadError; }
+  // The record says that the 64-bit IDE got the suite's design-time packages
+  // (a Win64 target); false for a record written before that IDE was served.
+  bool InstalledIn64BitIDE() const { return fInstalledIn64BitIDE; }
+  void SetInstalledIn64BitIDE(bool value) { fInstalledIn64BitIDE = value; }
   bool IDERegistration() const { return fIDERegistration; }
   void SetIDERegistration(bool value) { fIDERegistration = value; }
   bool AddSourceLocation() const { return fAddSourceLocation; }
@@ -64,7 +68,13 @@ class TTargetOptions {
 
   bool IsTurbo() const;
   bool IsSupportDB() const;
+  // The IDE takes design-time packages: every Win32 target, and a Win64
+  // target whose IDE has the 64-bit IDE (TCompileTarget::Supports64BitDesigner).
   bool IsSupportDesigner() const;
+  // The IDE's design-time package lists are to be cleaned by a removal: it
+  // takes design-time packages now, or the record says the 64-bit IDE got
+  // them (its files may have gone since).
+  bool HasDesignerRegistration() const { return IsSupportDesigner() || fInstalledIn64BitIDE; }
   bool IsSupportCompilationMode() const;
   bool IsOldDevExpressDetected() const;
   std::string GetBpr2Mak() const;
@@ -103,6 +113,7 @@ class TTargetOptions {
   TCompileTarget* fTarget;
   bool fInstalled = false;
   bool fIDERegistration = false;
+  bool fInstalledIn64BitIDE = false;
   std::vector<TMetadataProvider*> fInstalledMetaProviders;
   std::vector<TMetadataProvider*> fSheduledMetaProviders;
   bool fAddSourceLocation = false;

@@ -118,7 +118,7 @@ void TCompiler::UninstallTarget(TTargetOptions& TargetOptions) {
   // packages registered along with the record that says so.
   TargetOptions.SetForceEnvOptionsUpdate();
   SaveIDEPaths(target);
-  if (TargetOptions.IsSupportDesigner()) target.SavePackagesLists();
+  if (TargetOptions.HasDesignerRegistration()) target.SavePackagesLists();
   TargetOptions.SetInstalled(false);
   TargetOptions.SaveToRegistry();
   FLogger->Info("Uninstall from IDE:" + target.DisplayName() + " completed");
@@ -132,18 +132,24 @@ void TCompiler::UninstallPackage(TTargetOptions& TargetOptions, const std::strin
   RemoveFromPackageList(*FLogger, target.DisabledPackages(), file, "Disabled Packages");
   RemoveFromPackageList(*FLogger, target.KnownPackages(), file, "Known Packages");
   RemoveFromPackageList(*FLogger, target.KnownIDEPackages(), file, "Known IDE Packages");
+  if (target.Platform() == ctpWin64) {
+    RemoveFromPackageList(*FLogger, target.DisabledPackagesX64(), file, kIDE64DisabledPackages);
+    RemoveFromPackageList(*FLogger, target.KnownPackagesX64(), file, kIDE64KnownPackages);
+  }
   FLogger->Debug(" searching in PATH: " + file);
-  if (TargetOptions.IsSupportDesigner()) {
+  if (target.Platform() == ctpWin32) {
     TStringList folders;
     SplitPaths(platform::GetEnv("PATH").value_or(""), folders);
     for (std::string folder : folders) {
       if (folder.empty()) continue;
       if (folder.size() >= 3 && folder.front() == '"') folder = folder.substr(1, folder.size() - 2);
-      RemovePackageFromFolder(folder, file);
+      RemovePackageFromFolder(target, folder, file);
     }
     RemoveSystemCopy(IncludeTrailingPathDelimiter(platform::SystemDirectory()) + file);
+  } else if (const std::string win64Bpl = target.Win64BplOutputDir(); !win64Bpl.empty()) {
+    RemoveSystemCopy(IncludeTrailingPathDelimiter(win64Bpl) + file);
   }
-  for (const std::string& folder : target.PackageSearchPathList()) RemovePackageFromFolder(folder, file);
+  for (const std::string& folder : target.PackageSearchPathList()) RemovePackageFromFolder(target, folder, file);
 
   auto removeFile = [this](const std::string& path) {
     if (!platform::FileExists(path)) return;
@@ -155,9 +161,15 @@ void TCompiler::UninstallPackage(TTargetOptions& TargetOptions, const std::strin
   removeFile(TargetOptions.PackagesDir() + "\\" + ChangeFileExt(file, ".mak"));
 }
 
-void TCompiler::RemovePackageFromFolder(const std::string& AFolder, const std::string& AFile) {
+void TCompiler::RemovePackageFromFolder(const TCompileTarget& ATarget, const std::string& AFolder,
+                                        const std::string& AFile) {
   const std::string path = IncludeTrailingPathDelimiter(AFolder) + AFile;
   if (!platform::FileExists(path)) return;
+  const auto recordedFor = SystemCopyIDE(path);
+  if (recordedFor && !platform::SameTextAscii(*recordedFor, ATarget.DisplayName())) {
+    FLogger->Debug("  kept, the copy of " + *recordedFor + ": " + path);
+    return;
+  }
   FLogger->Debug("  remove file: " + path);
   platform::MoveToRecycleBin(path);
 }

@@ -52,6 +52,26 @@ void DumpKey(platform::RegRoot root, const std::string& path, const std::string&
   for (const auto& sub : key.SubKeyNames()) DumpKey(root, path + "\\" + sub, prefix + sub + "\\", out);
 }
 
+// The values of one package list below the IDE's user key, as "file = description".
+std::vector<std::string> PackageListOf(const ideprofiles::InstalledIde& ide, const std::string& list) {
+  std::vector<std::string> entries;
+  platform::RegistryKey key;
+  if (!key.OpenRead(platform::RegRoot::CurrentUser, ide.userKey + "\\" + list)) return entries;
+  for (const auto& name : key.ValueNames()) entries.push_back(name + " = " + key.ReadString(name).value_or("?"));
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// The files below a folder, by their names relative to it, sorted.
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<FoundFile> found;
+  FindFiles(dir, "*", true, {}, found);
+  std::vector<std::string> names;
+  for (const FoundFile& file : found) names.push_back(file.path.substr(dir.size() + 1));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 }  // namespace
 
 class EngineRunTest : public ::testing::Test {
@@ -136,6 +156,42 @@ class EngineRunTest : public ::testing::Test {
         state[ide->envOptionsPath] = platform::ReadFileBytes(ide->envOptionsPath).value_or("");
     }
     return state;
+  }
+
+  // Where the 64-bit IDE cannot take design-time packages, a new
+  // installation leaves the Win64 target as it was before that IDE was
+  // served: no design-time package built or registered for it, its run-time
+  // package in its own folder only, its record saying so.
+  void ExpectWin64WithoutDesigner(const char* profile, bool ide64, const char* win64, const std::string& folder,
+                                  const std::string& suffix) {
+    ideprofiles::IdeOptions options;
+    options.ide64 = ide64;
+    options.ide64DesignIde = false;
+    const ideprofiles::InstalledIde& ide = machine.Install(profile, options);
+    const auto known64Before = PackageListOf(ide, "Known Packages x64");
+    Load();
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+    TTargetOptions& x64 = machine.Options(win64);
+    EXPECT_FALSE(x64.IsSupportDesigner());
+    const std::string bplDir = machine.demoDir + "\\" + folder;
+    EXPECT_TRUE(platform::FileExists(bplDir + "\\vxVexorin" + suffix + ".bpl"));
+    EXPECT_FALSE(platform::FileExists(bplDir + "\\vxVexorinDsgn" + suffix + ".bpl"));
+    EXPECT_EQ(PackageListOf(ide, "Known Packages x64"), known64Before);
+    EXPECT_EQ(FilesIn(ide.commonDir + "\\Bpl\\Win64"), std::vector<std::string>{});
+    platform::RegistryKey record;
+    ASSERT_TRUE(record.OpenRead(platform::RegRoot::LocalMachine, x64.RegistryKey()));
+    EXPECT_EQ(record.ReadDWord("64-bit IDE"), std::optional<uint32_t>(0));
+    // Its compiler refuses a design-time package: the 64-bit designide.dcp is missing.
+    const size_t mark = machine.Log().size();
+    try {
+      machine.compiler.CompilePackage(x64, "vxVexorinDsgn", true, true);
+      ADD_FAILURE() << "built without designide.dcp";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), "Error compiling package: vxVexorinDsgn" + suffix + ".dpk");
+    }
+    EXPECT_TRUE(Contains(machine.LogSince(mark),
+                         "vxVexorinDsgn" + suffix + ".dpk(8) Fatal: F2202 Required package 'designide' not found"));
   }
 
   EngineMachine machine;
@@ -430,6 +486,151 @@ TEST_F(EngineRunTest, RadStudio13NewInstallationUpdateAndUninstallation) {
   expected.erase(ides.back()->envOptionsPath);
   after.erase(ides.back()->envOptionsPath);
   EXPECT_EQ(after, expected);
+}
+
+// RAD Studio 13 with its 64-bit IDE: the Win64 target builds its design-time
+// packages with dcc64 and registers them where that IDE looks, its run-time
+// packages go into the IDE's Win64 package output folder (on the PATH, as the
+// real installer puts it, so the Win32 target must leave them alone); an
+// update replaces them, an uninstallation leaves both IDEs as they were.
+TEST_F(EngineRunTest, RadStudio13With64BitIde) {
+  ideprofiles::IdeOptions options;
+  options.ide64 = true;
+  const ideprofiles::InstalledIde& ide = machine.Install("bds37", options);
+  ides.push_back(&ide);
+  const std::string win64Bpl = ide.commonDir + "\\Bpl\\Win64";
+  const std::string win32Bpl = ide.commonDir + "\\Bpl";
+  const std::string savedPath = platform::GetEnv("PATH").value_or("");
+  ScopeExit restorePath([&] { platform::SetEnv("PATH", savedPath); });
+  ASSERT_TRUE(platform::SetEnv("PATH", savedPath + ";" + win32Bpl + ";" + win64Bpl));
+  const auto before = IdeState();
+  const auto knownBefore = PackageListOf(ide, "Known Packages");
+  const auto known64Before = PackageListOf(ide, "Known Packages x64");
+  const auto disabled64Before = PackageListOf(ide, "Disabled Packages x64");
+  ASSERT_FALSE(known64Before.empty());
+  ASSERT_EQ(FilesIn(win64Bpl), std::vector<std::string>{});
+
+  const std::vector<std::string> suffixes = {"ADO", "IBEx", "DbEx", "FireDAC"};
+  const std::vector<std::string> descriptions = {
+      "Vexorin Component ADO Connectivity", "Vexorin Component IBExpress Connectivity",
+      "Vexorin Component dbExpress Connectivity", "Vexorin Component FireDAC Connectivity"};
+  // The suite's entries of a Known Packages list for one output folder.
+  auto suiteEntries = [&](const std::string& folder) {
+    std::vector<std::string> entries;
+    for (const char* name : {"vxVexorinDsgnD30.bpl", "vxMarlinDsgnD30.bpl", "vxQuillonDsgnD30.bpl"})
+      entries.push_back(machine.demoDir + "\\" + folder + "\\" + name + " = Vexorin Component");
+    for (size_t i = 0; i < suffixes.size(); ++i)
+      entries.push_back(machine.demoDir + "\\" + folder + "\\VxVexorinDsgn" + suffixes[i] +
+                        "D30.bpl = " + descriptions[i]);
+    return entries;
+  };
+  auto plus = [](std::vector<std::string> list, const std::vector<std::string>& more) {
+    list.insert(list.end(), more.begin(), more.end());
+    std::sort(list.begin(), list.end());
+    return list;
+  };
+  const std::vector<std::string> runtimeCopies = {
+      "VxVexorinADOD30.bpl", "VxVexorinDbExD30.bpl", "VxVexorinFireDACD30.bpl", "VxVexorinIBExD30.bpl",
+      "vxMarlinD30.bpl",     "vxQuillonD30.bpl",     "vxVexorinD30.bpl"};
+  auto checkInstalled = [&]() {
+    TTargetOptions& x64 = machine.Options(kRs13Win64);
+    EXPECT_TRUE(x64.IsSupportDesigner());
+    EXPECT_TRUE(x64.InstalledIn64BitIDE());
+    // Both IDEs: each its own list, the 32-bit IDE's as without the 64-bit one.
+    EXPECT_EQ(PackageListOf(ide, "Known Packages x64"), plus(known64Before, suiteEntries("RadStudio13x64")));
+    EXPECT_EQ(PackageListOf(ide, "Known Packages"), plus(knownBefore, suiteEntries("RadStudio13")));
+    EXPECT_EQ(FilesIn(win64Bpl), runtimeCopies);
+    EXPECT_TRUE(platform::FileExists(machine.demoDir + "\\RadStudio13x64\\vxVexorinDsgnD30.bpl"));
+    platform::RegistryKey record;
+    ASSERT_TRUE(record.OpenRead(platform::RegRoot::LocalMachine, x64.RegistryKey()));
+    EXPECT_EQ(record.ReadDWord("64-bit IDE"), std::optional<uint32_t>(1));
+  };
+
+  TInstallData* data = &Load();
+  ASSERT_EQ(data->InstallType(), itNew);
+  ASSERT_EQ(Run(), "");
+  EXPECT_EQ(Errors(), std::vector<std::string>{});
+  checkInstalled();
+
+  // The user disables one of them in the 64-bit IDE; an update takes it out
+  // of both lists and registers it anew, once.
+  {
+    platform::RegistryKey key;
+    ASSERT_TRUE(key.OpenWrite(platform::RegRoot::CurrentUser, ide.userKey + "\\Disabled Packages x64", false));
+    ASSERT_TRUE(key.WriteString(machine.demoDir + "\\RadStudio13x64\\vxMarlinDsgnD30.bpl", "Vexorin Component"));
+  }
+  WriteFile(pkg + "\\version", "5.12.4 Professional With Sources\r\n");
+  data = &Load();
+  ASSERT_EQ(data->InstallType(), itUpdate);
+  const size_t mark = machine.Log().size();
+  ASSERT_EQ(Run(), "");
+  EXPECT_EQ(Errors(), std::vector<std::string>{});
+  const auto log = machine.LogSince(mark);
+  EXPECT_TRUE(Contains(
+      log, "  removing from Known Packages x64: " + machine.demoDir + "\\RadStudio13x64\\vxVexorinDsgnD30.bpl"));
+  EXPECT_TRUE(Contains(
+      log, "  removing from Disabled Packages x64: " + machine.demoDir + "\\RadStudio13x64\\vxMarlinDsgnD30.bpl"));
+  checkInstalled();
+  EXPECT_EQ(PackageListOf(ide, "Disabled Packages x64"), disabled64Before);
+
+  data = &Load(atUninstall);
+  data->SetInstallType(itUninstall);
+  ASSERT_EQ(Run(), "");
+  EXPECT_EQ(Errors(), std::vector<std::string>{});
+  EXPECT_EQ(FilesIn(win64Bpl), std::vector<std::string>{});
+  EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kProductRegistryKey));
+  auto after = IdeState();
+  std::map<std::string, std::string> expected = before;
+  expected[ide.userKey + "\\Globals\\ForceEnvOptionsUpdate"] = "1";
+  expected.erase(ide.envOptionsPath);
+  after.erase(ide.envOptionsPath);
+  EXPECT_EQ(after, expected);
+}
+
+// The record says that the 64-bit IDE got the suite: an uninstallation takes
+// it out of that IDE's lists and folder also after the IDE's executable has
+// gone, and a record written before (without the value) reads as not.
+TEST_F(EngineRunTest, The64BitIdeRecordOutlivesItsExecutable) {
+  ideprofiles::IdeOptions options;
+  options.ide64 = true;
+  const ideprofiles::InstalledIde& ide = machine.Install("bds37", options);
+  const auto known64Before = PackageListOf(ide, "Known Packages x64");
+  Load();
+  ASSERT_EQ(Run(), "");
+  ASSERT_NE(PackageListOf(ide, "Known Packages x64"), known64Before);
+  ASSERT_TRUE(platform::RemoveFile(ide.rootDir + "bin64\\bds.exe"));
+
+  TInstallData& data = Load(atUninstall);
+  TTargetOptions& x64 = machine.Options(kRs13Win64);
+  EXPECT_FALSE(x64.IsSupportDesigner());
+  EXPECT_TRUE(x64.InstalledIn64BitIDE());
+  data.SetInstallType(itUninstall);
+  ASSERT_EQ(Run(), "");
+  EXPECT_EQ(Errors(), std::vector<std::string>{});
+  EXPECT_EQ(PackageListOf(ide, "Known Packages x64"), known64Before);
+  EXPECT_EQ(FilesIn(ide.commonDir + "\\Bpl\\Win64"), std::vector<std::string>{});
+
+  // A record of this IDE without the value, as written before.
+  {
+    platform::RegistryKey key;
+    ASSERT_TRUE(key.OpenWrite(platform::RegRoot::LocalMachine, x64.RegistryKey(), true));
+    for (const char* name : {"Installed", "IDE Registration", "Add Source Location"}) {
+      ASSERT_TRUE(key.WriteDWord(name, 1));
+    }
+  }
+  Load(atDoNothing);
+  EXPECT_EQ(machine.Options(kRs13Win64).LoadError(), "");
+  EXPECT_TRUE(machine.Options(kRs13Win64).Installed());
+  EXPECT_FALSE(machine.Options(kRs13Win64).InstalledIn64BitIDE());
+  platform::RegDeleteKeyTree(platform::RegRoot::LocalMachine, kProductRegistryKey);
+}
+
+TEST_F(EngineRunTest, RadStudio13WithoutThe64BitIdeAsBefore) {
+  ExpectWin64WithoutDesigner("bds37", false, kRs13Win64, "RadStudio13x64", "D30");
+}
+
+TEST_F(EngineRunTest, RadStudio12WithoutThe64BitDesignIdeAsBefore) {
+  ExpectWin64WithoutDesigner("bds23", true, kRs12Win64, "RadStudio12x64", "D29");
 }
 
 // A provider built for a Win64 IDE (which registers no design-time package)

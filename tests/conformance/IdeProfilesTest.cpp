@@ -397,6 +397,29 @@ TEST_F(IdeProfilesTest, KeysFoldersAndVersionsFromOptions) {
   }
 }
 
+// RAD Studio's 64-bit IDE: its executable and package lists, and the 64-bit
+// designide.dcp unless it is to be missing.
+TEST_F(IdeProfilesTest, The64BitIde) {
+  for (const bool designIde : {true, false}) {
+    SCOPED_TRACE(designIde);
+    IdeOptions options;
+    options.ide64 = true;
+    options.ide64DesignIde = designIde;
+    Installed ide("bds37", options);
+    EXPECT_TRUE(platform::FileExists(ide->rootDir + "bin64\\bds.exe"));
+    EXPECT_EQ(platform::FileExists(ide->rootDir + "lib\\win64\\release\\designide.dcp"), designIde);
+    EXPECT_TRUE(platform::FileExists(ide->rootDir + "lib\\win32\\release\\designide.dcp"));
+    EXPECT_EQ(ReadValue(RegRoot::CurrentUser, ide->userKey + "\\Known Packages x64", "$(BDS)\\bin64\\dcldb370.bpl"),
+              "Embarcadero Database Components");
+    EXPECT_EQ(ReadValue(RegRoot::CurrentUser, ide->userKey + "\\Disabled Packages x64", "$(BDS)\\bin64\\dclsmp370.bpl"),
+              "Embarcadero Sample Components");
+  }
+  Installed plain("bds23", {});
+  EXPECT_FALSE(platform::FileExists(plain->rootDir + "bin64\\bds.exe"));
+  EXPECT_FALSE(platform::FileExists(plain->rootDir + "lib\\win64\\release\\designide.dcp"));
+  EXPECT_FALSE(RegKeyExists(RegRoot::CurrentUser, plain->userKey + "\\Known Packages x64"));
+}
+
 TEST_F(IdeProfilesTest, ToolsComeFromTheToolsFolderOrArePlaceholders) {
   const std::string tools = machine.Dir() + "\\tools";
   ASSERT_TRUE(MakeDirectory(tools));
@@ -435,6 +458,7 @@ TEST_F(IdeProfilesTest, BadRequestsAreRefusedAndWriteNothing) {
       {"bds19", [](IdeOptions& o) { o.edition = "Pro_Plus"; }, "cannot hold"},
       {"delphi7", [](IdeOptions& o) { o.updatePack = 11; }, "0 to 10"},
       {"bds23", [](IdeOptions& o) { o.rtlPatch = 1; }, "bds23 has no RTL patches"},
+      {"bds22", [](IdeOptions& o) { o.ide64 = true; }, "bds22 has no 64-bit IDE"},
   };
   for (const auto& c : cases) {
     IdeOptions options;

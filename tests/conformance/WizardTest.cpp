@@ -676,6 +676,31 @@ TEST_F(WizardTest, RunningIdesKeepTheWizardOnThePageUnlessThreeKeysAreHeld) {
   }
 }
 
+// The Win64 target's "IDE registration" means RAD Studio's 64-bit IDE: enabled
+// and checked by default where that IDE can take design-time packages
+// (RAD Studio 13 with it), disabled and cleared where it cannot (RAD Studio 12
+// with it but without its 64-bit designide.dcp).
+TEST_F(WizardTest, ConfigurationPageOffersThe64BitIde) {
+  ideprofiles::IdeOptions options;
+  options.ide64 = true;
+  machine->Install("bds37", options);
+  options.ide64DesignIde = false;
+  machine->Install("bds23", options);
+  TInstallData& data = Load();
+  data.SetInstallDir(machine->Dir() + "\\Install");
+  data.SetDemoDir(machine->Dir() + "\\Demo");
+  Open();
+  NextUntil("Configuration");
+  for (const auto& [win64, offered] :
+       {std::pair{"Embarcadero RAD Studio 13 Win64 (Enterprise)", true}, std::pair{kRs12Win64, false}}) {
+    SCOPED_TRACE(win64);
+    Steps("pick \"Options for\" \"" + std::string(win64) + "\"");
+    EXPECT_EQ(form->cbIDERegistration->Enabled(), offered);
+    EXPECT_EQ(form->cbIDERegistration->Checked(), offered);
+    EXPECT_EQ(OptionsOf(*InstallData, win64).IDERegistration(), offered);
+  }
+}
+
 TEST_F(WizardTest, ConfigurationPageShowsTheChosenIdesOptions) {
   machine->SetMarker("withsrcs", true);
   machine->SetMarker("metapvds", true);

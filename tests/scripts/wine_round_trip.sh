@@ -10,18 +10,23 @@
 # Then the same with the unattended installation and the entry's
 # QuietUninstallString.
 #
-#   wine_round_trip.sh SETUP VXAUTO INSTALLIDES TOOLS_DIR PACKAGE_DIR ARCHIVER_DIR ACCESSLIST
+# With IDES "bds37+ide64" it is RAD Studio 13 with its 64-bit IDE: the
+# installation registers the design-time packages under Known Packages x64
+# too and puts the Win64 run-time packages into its Win64 package output folder.
+#
+#   wine_round_trip.sh SETUP VXAUTO INSTALLIDES TOOLS_DIR PACKAGE_DIR ARCHIVER_DIR ACCESSLIST [IDES]
 set -uo pipefail
-setup=$1 vxauto=$2 installides=$3 tools=$4 package=$5 archiver=$6 accesslist=$7
+setup=$1 vxauto=$2 installides=$3 tools=$4 package=$5 archiver=$6 accesslist=$7 ides=${8:-delphi7 bcb6 bds5 bds9 bds23}
 . "$(dirname "$0")/wine_prefix_copy.sh"
-wine_prefix_copy wine-round-trip
+wine_prefix_copy "wine-round-trip${8:+-${8//[ +]/-}}"
 
 pkg=$WINEPREFIX/drive_c/Vexorin
 mkdir -p "$pkg"
 cp "$package"/* "$pkg/"
 cp "$setup" "$pkg/setup.exe"
 cp "$archiver/7z.exe" "$archiver/7z.dll" "$pkg/"
-if ! wine "$installides" "$(winpath "$tools")" delphi7 bcb6 bds5 bds9 bds23 >"$work/ides" 2>&1 </dev/null; then
+# shellcheck disable=SC2086 # one profile a word
+if ! wine "$installides" "$(winpath "$tools")" $ides >"$work/ides" 2>&1 </dev/null; then
   cat "$work/ides"
   exit 1
 fi
@@ -97,6 +102,28 @@ allow S-1-5-32-545 0x001200a9 inherited"
   3) echo "skip the Uninstall folder's access list: this Wine keeps no access lists (a list is set without an error and reads back as before)" ;;
   *) fail "the access-list probe"; cat "$work/keeps" ;;
 esac
+
+if [[ " $ides " == *" bds37+ide64 "* ]]; then
+  lists=$(wine reg query 'HKCU\Software\Embarcadero\BDS\37.0' /s 2>/dev/null | tr -d '\r')
+  # Each list's lines: its key line, then its values up to the next key.
+  list() { key=$1 awk '/^HKEY/ { on = ($0 == ENVIRON["key"]) } on && !/^HKEY/' <<<"$lists"; }
+  known64=$(list 'HKEY_CURRENT_USER\Software\Embarcadero\BDS\37.0\Known Packages x64')
+  known32=$(list 'HKEY_CURRENT_USER\Software\Embarcadero\BDS\37.0\Known Packages')
+  for package in vxVexorinDsgnD30 vxMarlinDsgnD30 vxQuillonDsgnD30 VxVexorinDsgnFireDACD30; do
+    if grep -qF "Vexorin Demos\\RadStudio13x64\\$package.bpl" <<<"$known64"; then
+      ok "the 64-bit IDE knows $package"
+    else fail "$package is not in Known Packages x64"; fi
+    if grep -qF "Vexorin Demos\\RadStudio13\\$package.bpl" <<<"$known32" &&
+      ! grep -q "RadStudio13x64" <<<"$known32"; then
+      ok "the 32-bit IDE knows its own $package"
+    else fail "Known Packages of the 32-bit IDE for $package: $known32"; fi
+  done
+  bpl64=$(find "$drive_c/users/Public/Documents/Embarcadero/Studio/37.0" -ipath '*/Bpl/Win64/*.bpl' -printf '%f\n' | sort |
+    tr '\n' ' ')
+  if [ "$bpl64" = "VxVexorinADOD30.bpl VxVexorinDbExD30.bpl VxVexorinFireDACD30.bpl VxVexorinIBExD30.bpl vxMarlinD30.bpl vxQuillonD30.bpl vxVexorinD30.bpl " ]; then
+    ok "the Win64 run-time packages are in the IDE's Win64 package output folder"
+  else fail "the Win64 package output folder holds: $bpl64"; fi
+fi
 
 command=$(wine reg query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\VxVexorinVCL' /v UninstallString \
   /reg:32 2>/dev/null | tr -d '\r' | sed -n 's/^ *UninstallString *REG_SZ *//p')

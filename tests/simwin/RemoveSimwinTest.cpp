@@ -211,8 +211,7 @@ TEST(RemoveSimwinTest, SystemCopiesAreRecordedUntilTheyAreGone) {
   } catch (const Exception& e) {
     error = e.Message();
   }
-  EXPECT_EQ(error,
-            "Cannot record the copy " + copy + " in " + record + ", so nothing is copied into the system folder");
+  EXPECT_EQ(error, "Cannot record the copy " + copy + " in " + record + ", so the copy is not made");
   EXPECT_FALSE(platform::FileExists(copy));
 
   clearFaults();

@@ -258,6 +258,8 @@ struct Setup {
   std::string commonDir;
   std::string projectsDir;  // RAD Studio 2005 and 2006: the default projects folder
   std::string envOptions;
+  bool ide64 = false;
+  bool ide64DesignIde = false;
   // The folders above, as a known folder and the part below it whose parents
   // the vendor's IDEs share.
   std::vector<std::pair<std::string, std::string>> vendorFolders;
@@ -345,6 +347,11 @@ Setup Resolve(const Profile& p, const IdeOptions& options) {
     Fail("the core version must be four numbers a.b.c.d up to 65535; not \"" + options.coreVersion + "\"");
   }
   s.coreText = VersionText(s.core);
+  if (options.ide64 && !(IsBds(p) && (p.ide == 23 || p.ide == 37))) {
+    Fail(std::string(p.name) + " has no 64-bit IDE; RAD Studio 12 and 13 have one");
+  }
+  s.ide64 = options.ide64;
+  s.ide64DesignIde = options.ide64 && options.ide64DesignIde;
   s.root = RootFolder(p, options, s);
   if (IsBds(p) && p.ide >= 5) {
     const std::string docs = KnownFolder(platform::KnownFolder::CommonDocuments, "Public Documents");
@@ -545,10 +552,10 @@ std::vector<Package> DisabledPackages(const Profile& p) {
 
 std::string PackageFile(const Profile& p, const Package& package) { return package.base + PackageSuffix(p) + ".bpl"; }
 
-Values PackageValues(const Profile& p, const std::vector<Package>& packages) {
+Values PackageValues(const Profile& p, const std::vector<Package>& packages, const std::string& bin = "") {
   Values values;
   for (const auto& package : packages) {
-    values.emplace_back(RootMacro(p) + "\\" + BinName(p) + "\\" + PackageFile(p, package),
+    values.emplace_back(RootMacro(p) + "\\" + (bin.empty() ? BinName(p) : bin) + "\\" + PackageFile(p, package),
                         Brand(p) + " " + package.description);
   }
   return values;
@@ -557,7 +564,7 @@ Values PackageValues(const Profile& p, const std::vector<Package>& packages) {
 // The compiled packages in the IDE's library folders, for the compiler to find.
 std::vector<std::string> DcpNames(const Profile& p, const Setup& s, const std::string& platformName) {
   std::vector<std::string> names{"rtl", "vcl", "vclx", "vclimg", "vclactnband"};
-  if (platformName != "Win64") names.push_back("designide");
+  if (platformName != "Win64" || s.ide64DesignIde) names.push_back("designide");
   if (!s.personal) {
     for (const char* name : {"dbrtl", "vcldb", "adortl", "dbexpress"}) names.push_back(name);
     if (HasBde(p, platformName)) names.push_back("bdertl");
@@ -811,6 +818,11 @@ void WriteUserKey(const Profile& p, const Setup& s, const IdeOptions& options, c
   w.Key(hkcu, u + "\\Known IDE Packages", PackageValues(p, IdePackages(p, s)));
   w.Key(hkcu, u + "\\Known Packages", PackageValues(p, KnownPackages(p, s)));
   w.Key(hkcu, u + "\\Disabled Packages", PackageValues(p, DisabledPackages(p)));
+  if (s.ide64) {
+    // The 64-bit IDE keeps lists of its own, of its packages in bin64.
+    w.Key(hkcu, u + "\\Known Packages x64", PackageValues(p, KnownPackages(p, s), "bin64"));
+    w.Key(hkcu, u + "\\Disabled Packages x64", PackageValues(p, DisabledPackages(p), "bin64"));
+  }
   w.Key(hkcu, u + "\\Environment Variables", {});
   if (!IsBds(p)) return;
 
@@ -832,6 +844,14 @@ void WriteFiles(const Profile& p, const Setup& s, const IdeOptions& options, Ins
   const std::string bin = Join(s.root, BinName(p));
   const std::string exeName = ide.executable.substr(bin.size() + 1);
   w.File(ide.executable, PeFile(p, s.core, exeName, p.title, false));
+  if (s.ide64) {
+    const std::string bin64 = Join(s.root, "bin64");
+    w.File(Join(bin64, exeName), PeFile(p, s.core, exeName, p.title, false));
+    for (const auto& package : KnownPackages(p, s)) {
+      const std::string file = PackageFile(p, package);
+      w.File(Join(bin64, file), PeFile(p, s.core, file, Brand(p) + " " + package.description, true));
+    }
+  }
   if (IsBds(p)) {
     ide.corePackage = Join(bin, "coreide" + Num(CoreNumber(p)) + ".bpl");
     w.File(ide.corePackage, PeFile(p, s.core, "coreide" + Num(CoreNumber(p)) + ".bpl", "Core IDE Package", true));

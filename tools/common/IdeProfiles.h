@@ -46,6 +46,12 @@ struct IdeOptions {
   // File version "a.b.c.d" of the core package (and ProductVersion); "" = the
   // version's last update.
   std::string coreVersion;
+  // RAD Studio 12 and 13: the 64-bit IDE beside the 32-bit one, bin64\bds.exe,
+  // with its package lists "Known Packages x64" and "Disabled Packages x64".
+  bool ide64 = false;
+  // With ide64: the 64-bit design-time library lib\win64\release\designide.dcp,
+  // which design-time packages for the 64-bit IDE need; RAD Studio 12 can lack it.
+  bool ide64DesignIde = true;
 };
 
 struct InstalledIde {

@@ -44,6 +44,7 @@ constexpr const char* kUsage =
     "       simwin install-ide DIR PROFILE [--edition TEXT] [--personalities NAME,NAME] [--no-compiler]\n"
     "                          [--force-env-options] [--user-key NAME] [--root FOLDER] [--tools HOSTDIR]\n"
     "                          [--update N] [--rtl-patch N] [--core-version A.B.C.D]\n"
+    "                          [--ide64] [--ide64-without-designide]\n"
     "       simwin list-profiles\n";
 
 int Usage() {
@@ -255,6 +256,11 @@ int InstallIde(const std::vector<std::string>& args) {
       options.rtlPatch = Count(option, value());
     } else if (option == "--core-version") {
       options.coreVersion = value();
+    } else if (option == "--ide64") {
+      options.ide64 = true;
+    } else if (option == "--ide64-without-designide") {
+      options.ide64 = true;
+      options.ide64DesignIde = false;
     } else {
       return Usage();
     }
