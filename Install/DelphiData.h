@@ -152,6 +152,14 @@ class TCompileTarget {
   TDelphiPackage* FindPackage(const std::string& PackageName) const;
   TDelphiPackage* FindPackageEx(const std::string& PackageNameStart) const;
   bool HasBDE() const;
+  // The capabilities of the IDE's version (IdeVersions.h) that the code asks about.
+  // A RAD Studio with per-platform keys: XE2 and later, with a Win64 target.
+  bool HasPlatformKeys() const;
+  // A RAD Studio that keeps EnvOptions.proj and a shared projects folder: 2007 and later.
+  bool HasEnvOptions() const;
+  // The vendor whose name the IDE's registry root and application-data folder
+  // carry: "Borland", "CodeGear" or "Embarcadero".
+  std::string Vendor() const;
 
   std::string PlatformName() const;
   std::string Dcc32() const { return FRootDir + "\\Bin\\dcc32.exe"; }

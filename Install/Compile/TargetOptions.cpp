@@ -1,11 +1,11 @@
 #include "Compile/TargetOptions.h"
 
 #include <algorithm>
-#include <array>
 
 #include "Compile/InstallData.h"
 #include "Compile/MetaProviders.h"
 #include "Compile/VersionTables.h"
+#include "IdeVersions.h"
 #include "SysUtils.h"
 #include "Utils.h"
 #include "WebAddresses.h"
@@ -19,17 +19,6 @@ using platform::RegistryKey;
 using platform::RegRoot;
 
 namespace {
-
-// The number in the name of RAD Studio's core package, bin\coreideNNN.bpl,
-// by IDE version (1 to 37); the IDE versions 24 to 36 were never released.
-// clang-format off
-const std::array<const char*, 38> kCoreIDEPackageNumbers = {
-    "",    "71",  "71",  "90",  "100", "100", "120", "140", "150", "160", "170", "180",  // 0-11
-    "190", "190", "200", "210", "220", "230", "240", "250", "260", "270", "280", "290",  // 12-23
-    "",    "",    "",    "",    "",    "",    "",    "",    "",    "",    "",    "",     // 24-35
-    "",    "370",                                                                        // 36-37
-};
-// clang-format on
 
 // A Boolean kept as a REG_DWORD; any non-zero value is True. The value is read
 // without a test for its presence, so a missing one is an error.
@@ -85,7 +74,7 @@ TTargetOptions::TTargetOptions(TCompileTarget& ATarget, TInstallData& AInstallDa
     : fInstallData(&AInstallData), fTarget(&ATarget) {
   fAction = atDoNothing;
   fCompilePackages = AInstallData.WithSources();
-  fExtractObjFromLib = ATarget.Version() >= 14;
+  fExtractObjFromLib = ideversion::ExtractsObjFromLib(ATarget.Version());
   fLoadError = ATarget.LoadError();
   try {
     if (LoadFromRegistry()) return;
@@ -235,12 +224,9 @@ std::string TTargetOptions::GetBpr2MakTemplate() const {
 }
 
 std::string TTargetOptions::GetCoreIDEVersion() const {
-  const int ideVersion = fTarget->IDEVersion();
-  if (!fTarget->IsBDS() || ideVersion < 1 || ideVersion >= static_cast<int>(kCoreIDEPackageNumbers.size())) {
-    return {};
-  }
-  const std::string number = kCoreIDEPackageNumbers[static_cast<size_t>(ideVersion)];
-  if (number.empty()) return {};
+  const TIdeVersion* info = fTarget->IsBDS() ? FindBDSVersion(fTarget->IDEVersion()) : nullptr;
+  if (info == nullptr) return {};
+  const std::string number = info->CoreIDEPackage;
   const std::string file = IncludeTrailingPathDelimiter(fTarget->RootDir()) + "bin\\coreide" + number + ".bpl";
   if (!platform::FileExists(file)) return {};
   const auto version = platform::FileVersionOf(file);
@@ -289,7 +275,7 @@ bool TTargetOptions::IsClassicCBuilder() const { return fTarget->IsBCB() && !fTa
 
 bool TTargetOptions::HasFolderNames() const {
   const int version = fTarget->Version();
-  const bool cbuilderPackages = version < 10 && fTarget->IsBCB();
+  const bool cbuilderPackages = ideversion::HasCBuilderPackageFolders(version) && fTarget->IsBCB();
   return !VersionTableEntry(IsClassicCBuilder() ? CBuilderFolderNames : IDEFolderNames, version).empty() &&
          !VersionTableEntry(cbuilderPackages ? CBuilderFolderNames : IDEFolderNames, version).empty();
 }
@@ -322,7 +308,7 @@ std::string TTargetOptions::PackagesDir() const {
       break;
   }
   const int version = fTarget->Version();
-  const bool cbuilderFolder = version < 10 && fTarget->IsBCB();
+  const bool cbuilderFolder = ideversion::HasCBuilderPackageFolders(version) && fTarget->IsBCB();
   return IncludeTrailingPathDelimiter(dir) +
          VersionTableEntry(cbuilderFolder ? CBuilderFolderNames : IDEFolderNames, version);
 }
