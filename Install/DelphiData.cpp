@@ -22,6 +22,9 @@ using platform::RegRoot;
 
 namespace {
 
+// The 64-bit IDE of RAD Studio 12.3 and later, below the IDE's root folder.
+constexpr const char* k64BitIDEExecutable = "bin64\\bds.exe";
+
 struct PersonalityName {
   const char* name;
   TPersonalityType personality;
@@ -678,6 +681,8 @@ bool TCompileTarget::HasBDE() const {
   if (!ideversion::HasOptionalBDE(FVersion)) return true;
   return platform::FileExists(RootLibReleaseDir() + "\\bdertl.dcp");
 }
+
+std::string TCompileTarget::Executable64() const { return JoinPath(FRootDir, k64BitIDEExecutable); }
 
 bool TCompileTarget::HasPlatformKeys() const { return IsBDS() && bds::HasPlatformKeys(FIDEVersion); }
 

@@ -119,6 +119,9 @@ class TCompileTarget {
   int Version() const { return FVersion; }
   const std::string& VersionStr() const { return FVersionStr; }
   const std::string& Executable() const { return FExecutable; }
+  // The 64-bit IDE's executable, bin64\bds.exe in the root folder beside
+  // bin\bds.exe, whether it is there or not.
+  std::string Executable64() const;
   const std::string& Edition() const { return FEdition; }
   const std::string& RootDir() const { return FRootDir; }
   const std::string& ProductVersion() const { return FProductVersion; }

@@ -316,8 +316,12 @@ std::string TTargetOptions::PackagesDir() const {
 bool TTargetOptions::IDERunning() const {
   const std::string& executable = fTarget->Executable();
   const std::string exeName = ExtractFileName(executable);
+  // The 64-bit IDE is told by its image path: a 32-bit program cannot list
+  // the modules of a 64-bit process.
+  const std::string executable64 = fTarget->Executable64();
   for (const auto& process : platform::ProcessSnapshot(exeName)) {
     if (!platform::SameTextAscii(ExtractFileName(process.exeName), exeName)) continue;
+    if (platform::SameTextAscii(process.imagePath, executable64)) return true;
     for (const auto& module : process.modulePaths) {
       if (platform::SameTextAscii(module, executable)) return true;
     }

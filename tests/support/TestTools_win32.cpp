@@ -27,7 +27,17 @@ struct RunningProcess::Impl {
   platform::ChildProcess child;
 };
 
-RunningProcess::RunningProcess(const std::string& windowsPath) : impl_(std::make_unique<Impl>()) {
+RunningProcess::RunningProcess(const std::string& windowsPath, bool is64Bit) : impl_(std::make_unique<Impl>()) {
+  if (is64Bit) {
+    // A 64-bit program that waits and prints nothing: it runs once resumed.
+    EXPECT_TRUE(SafeForceDirectories(ExtractFileDir(windowsPath))) << windowsPath;
+    InstallProgram(SLEEP64_PATH, windowsPath);
+    EXPECT_TRUE(impl_->child.CreatePipes());
+    EXPECT_TRUE(impl_->child.Create("\"" + windowsPath + "\"", ""))
+        << windowsPath << " error " << platform::LastErrorCode();
+    impl_->child.Resume();
+    return;
+  }
   InstallProgram(TESTCHILD_PATH, windowsPath);
   EXPECT_TRUE(impl_->child.CreatePipes());
   EXPECT_TRUE(impl_->child.Create("\"" + windowsPath + "\" out:ready sleep:60000", ""))
