@@ -7,9 +7,9 @@
 
 #include <span>
 
-// One IDE version. The product version numbers Delphi 1 to 8 and then each
-// later release by one (TCompileTarget::Version); RAD Studio ("BDS") releases
-// also have the major number of their registry version key (BDS\23.0).
+// One IDE version. The product version (TCompileTarget::Version) counts
+// Delphi 1 to 8 and then each later release, 13 left out; RAD Studio ("BDS")
+// releases also have the major number of their registry version key (BDS\23.0).
 struct TIdeVersion {
   int Version;                 // product version number, 1 to kLastProductVersion
   int BDSMajor;                // major of the BDS registry version key; 0 when not a BDS release

@@ -69,14 +69,14 @@ TEST(IdeVersionsTest, FolderNamesAndTokensByProductVersion) {
 struct BDSCase {
   int major;
   bool known;
-  const char* name = "";
-  const char* versionStr = "";
-  int version = 0;
-  bool offered = false;
-  const char* vendor = "";
-  const char* corePackage = "";
-  int packageVersion = 0;
-  int idePackageVersion = 0;
+  const char* name;
+  const char* versionStr;
+  int version;
+  bool offered;
+  const char* vendor;
+  const char* corePackage;
+  int packageVersion;
+  int idePackageVersion;
 };
 
 // clang-format off
