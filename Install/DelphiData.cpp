@@ -4,6 +4,7 @@
 #include <map>
 
 #include "CmdLineUtils.h"
+#include "IdeVersions.h"
 #include "SysUtils.h"
 #include "Utils.h"
 #include "WebAddresses.h"
@@ -20,54 +21,6 @@ using platform::RegistryKey;
 using platform::RegRoot;
 
 namespace {
-
-struct BDSVersionInfo {
-  int major;
-  const char* name;
-  const char* versionStr;
-  int version;
-  bool accepted;
-};
-
-// By BDS major version; the majors 24 to 36 were never released.
-const BDSVersionInfo BDSVersions[] = {
-    {1, "C#Builder", "1.0", 1, false},
-    {2, "Delphi", "8", 8, false},
-    {3, "Delphi", "2005", 9, true},
-    {4, "Borland Developer Studio", "2006", 10, true},
-    {5, "CodeGear RAD Studio", "2007", 11, true},
-    {6, "CodeGear RAD Studio", "2009", 12, true},
-    {7, "Embarcadero RAD Studio", "2010", 14, true},
-    {8, "Embarcadero RAD Studio", "XE", 15, true},
-    {9, "Embarcadero RAD Studio", "XE2", 16, true},
-    {10, "Embarcadero RAD Studio", "XE3", 17, true},
-    {11, "Embarcadero RAD Studio", "XE4", 18, true},
-    {12, "Embarcadero RAD Studio", "XE5", 19, true},
-    {13, "skipped", "skipped", 19, false},
-    {14, "Embarcadero RAD Studio", "XE6", 20, true},
-    {15, "Embarcadero RAD Studio", "XE7", 21, true},
-    {16, "Embarcadero RAD Studio", "XE8", 22, true},
-    {17, "Embarcadero RAD Studio", "10", 23, true},
-    {18, "Embarcadero RAD Studio", "10.1", 24, true},
-    {19, "Embarcadero RAD Studio", "10.2", 25, true},
-    {20, "Embarcadero RAD Studio", "10.3", 26, true},
-    {21, "Embarcadero RAD Studio", "10.4", 27, true},
-    {22, "Embarcadero RAD Studio", "11", 28, true},
-    {23, "Embarcadero RAD Studio", "12", 29, true},
-    {37, "Embarcadero RAD Studio", "13", 30, true},
-};
-
-// The table's row for a BDS major version; nullptr for a version it lacks.
-const BDSVersionInfo* FindBDSVersion(int major) {
-  for (const BDSVersionInfo& info : BDSVersions) {
-    if (info.major == major) return &info;
-  }
-  return nullptr;
-}
-
-// From this BDS major version on (RAD Studio 13), the IDE's package files carry
-// its major version (rtl370.bpl) instead of its product version (rtl290.bpl).
-constexpr int kFirstBDSPackagesByMajor = 37;
 
 struct PersonalityName {
   const char* name;
@@ -307,22 +260,17 @@ TCompileTarget::TCompileTarget(const std::string& AName, const std::string& AVer
   FPlatform = APlatform;
   FIDEVersionStr = AVersion;
   FIDEVersion = MajorOf(AVersion).value_or(0);
-  const BDSVersionInfo* info = IsBDS() ? FindBDSVersion(FIDEVersion) : nullptr;
+  const TIdeVersion* info = IsBDS() ? FindBDSVersion(FIDEVersion) : nullptr;
   if (info != nullptr) {
-    FName = info->name;
-    FVersionStr = info->versionStr;
-    FVersion = info->version;
+    FName = info->Name;
+    FVersionStr = info->VersionStr;
+    FVersion = info->Version;
   } else {
     FName = FIDEName;
     FVersion = FIDEVersion;
     FVersionStr = FIDEVersionStr;
   }
-  std::string root = "\\SOFTWARE\\Borland\\";
-  if (IsBDS() && FIDEVersion >= 8) {
-    root = "\\SOFTWARE\\Embarcadero\\";
-  } else if (IsBDS() && (FIDEVersion == 6 || FIDEVersion == 7)) {
-    root = "\\SOFTWARE\\CodeGear\\";
-  }
+  const std::string root = "\\SOFTWARE\\" + Vendor() + "\\";
   FHKLMRegistryKey = root + FIDEName + "\\" + FIDEVersionStr;
   FRegistryKey = root + ARegSubKey + "\\" + FIDEVersionStr;
   // One IDE whose configuration cannot be read must not keep the others from
@@ -339,20 +287,14 @@ TCompileTarget::TCompileTarget(const std::string& AName, const std::string& AVer
 }
 
 std::string TCompileTarget::EnvOptionsFileName() const {
-  if (!IsBDS() || FIDEVersion < 5) return {};
-  std::string vendor = "Borland";
-  if (FIDEVersion >= 8) {
-    vendor = "Embarcadero";
-  } else if (FIDEVersion >= 6) {
-    vendor = "CodeGear";
-  }
-  return WithoutTrailingBackslash(platform::KnownFolderPath(platform::KnownFolder::RoamingAppData)) + "\\" + vendor +
+  if (!HasEnvOptions()) return {};
+  return WithoutTrailingBackslash(platform::KnownFolderPath(platform::KnownFolder::RoamingAppData)) + "\\" + Vendor() +
          "\\BDS\\" + std::to_string(FIDEVersion) + ".0\\EnvOptions.proj";
 }
 
 std::string TCompileTarget::LibraryKey() const {
   std::string key = FRegistryKey + "\\Library";
-  if (FIDEVersion >= 9) key += "\\" + PlatformName();
+  if (HasPlatformKeys()) key += "\\" + PlatformName();
   return key;
 }
 
@@ -383,7 +325,7 @@ void TCompileTarget::LoadIDEConfiguration() {
     }
   }
   // B. The edition from the catalog of installed parts (10.2 and later).
-  if (IsBDS() && FIDEVersion >= 19) {
+  if (IsBDS() && bds::HasCatalogRepository(FIDEVersion)) {
     platform::RegistryKey elements;
     if (elements.OpenRead(RegRoot::LocalMachine, FHKLMRegistryKey + "\\CatalogRepository\\Elements")) {
       const std::string prefix = "Core_Common_Files_";
@@ -430,7 +372,7 @@ void TCompileTarget::LoadIDEConfiguration() {
     }
   }
   // H. RAD Studio 2007 names itself after its only personality.
-  if (IsBDS() && FIDEVersion == 5) {
+  if (IsBDS() && FIDEVersion == bds::kRadStudio2007) {
     if (SupportsPersonalities({persDelphi}, true)) {
       FName = "CodeGear Delphi for Win32";
     } else if (SupportsPersonalities({persBCB}, true)) {
@@ -439,7 +381,7 @@ void TCompileTarget::LoadIDEConfiguration() {
   }
   // I. The IDE asks to be configured from the registry on its next start.
   bool forceUpdate = false;
-  if (IsBDS() && FIDEVersion >= 5) {
+  if (HasEnvOptions()) {
     platform::RegistryKey globals;
     if (globals.OpenRead(RegRoot::CurrentUser, FRegistryKey + "\\Globals")) {
       const auto type = globals.ValueType("ForceEnvOptionsUpdate");
@@ -456,7 +398,7 @@ void TCompileTarget::LoadIDEConfiguration() {
     xml::TXmlDocument document;
     document.LoadFromFile(envOptions);
     xml::TXmlElement group;
-    if (FIDEVersion >= 9) {
+    if (HasPlatformKeys()) {
       const std::string condition = "'$(Platform)'=='" + PlatformName() + "'";
       for (auto& child : document.Root().ChildElements()) {
         if (child.HasAttribute("Condition") && child.Attribute("Condition") == condition) {
@@ -468,7 +410,7 @@ void TCompileTarget::LoadIDEConfiguration() {
       group = document.Root().FindChild("PropertyGroup");
     }
     if (group) {
-      const bool modern = FIDEVersion >= 8;
+      const bool modern = bds::HasDelphiEnvOptionsNames(FIDEVersion);
       auto text = [&](const char* name, std::string& field) {
         if (auto e = group.FindChild(name)) field = e.Text();
       };
@@ -535,9 +477,9 @@ void TCompileTarget::LoadIDEConfiguration() {
       if (FGlobalCppLibraryPaths.empty()) SplitPaths(cpp.ReadString("LibraryPath"), FGlobalCppLibraryPaths);
     }
     std::string paths;
-    if (FIDEVersion >= 6 && FIDEVersion <= 8) {
+    if (bds::HasCppPathsKey(FIDEVersion) && !HasPlatformKeys()) {
       paths = FRegistryKey + "\\C++\\Paths";
-    } else if (FIDEVersion >= 9) {
+    } else if (HasPlatformKeys()) {
       paths = FRegistryKey + "\\C++\\Paths\\" + PlatformName();
     }
     Key cppPaths;
@@ -572,8 +514,9 @@ void TCompileTarget::LoadPackageList(TDelphiPackageList& List, const std::string
 std::string TCompileTarget::DefaultBDSProjectsDir() const {
   if (FindBDSVersion(FIDEVersion) == nullptr) return {};
   const std::string documents = platform::KnownFolderPath(platform::KnownFolder::Documents);
-  if (FIDEVersion >= 4) {
-    const std::string name = FIDEVersion >= 5 ? "RAD Studio\\Projects" : "Borland Studio Projects";
+  if (bds::HasDocumentsProjectsDir(FIDEVersion)) {
+    const std::string name =
+        bds::HasRadStudioProjectsDir(FIDEVersion) ? "RAD Studio\\Projects" : "Borland Studio Projects";
     return IncludeTrailingPathDelimiter(documents) + name;
   }
   // BDS 3 keeps the name in its translated resources; the English name is the fallback.
@@ -582,7 +525,7 @@ std::string TCompileTarget::DefaultBDSProjectsDir() const {
 }
 
 std::string TCompileTarget::ReadCommonProjectsDir() const {
-  if (FIDEVersion < 5) return {};
+  if (!HasEnvOptions()) return {};
   const std::string batch = FRootDir + "\\bin\\rsvars.bat";
   const auto text = platform::ReadTextFile(batch);
   if (!text) {
@@ -599,7 +542,7 @@ std::string TCompileTarget::ReadCommonProjectsDir() const {
 // ---- questions about the target ----
 
 std::string TCompileTarget::DisplayName() const {
-  if (IsBDS() && FIDEVersion >= 9) {
+  if (HasPlatformKeys()) {
     return FName + " " + FVersionStr + " " + PlatformName() + " (" + FEdition + ")";
   }
   return FName + " " + FVersionStr + " (" + FEdition + ")";
@@ -627,7 +570,7 @@ TPersonalities TCompileTarget::SupportedPersonalities() const {
 
 bool TCompileTarget::SupportsPersonalities(const TPersonalities& Personalities, bool Exact) const {
   // C++Builder XE2 and XE3 have no 64-bit C++ compiler.
-  if (Personalities == TPersonalities{persBCB} && IsBDS() && (FIDEVersion == 9 || FIDEVersion == 10) &&
+  if (Personalities == TPersonalities{persBCB} && HasPlatformKeys() && !bds::HasCppWin64(FIDEVersion) &&
       FPlatform == ctpWin64) {
     return false;
   }
@@ -650,28 +593,30 @@ std::string TCompileTarget::TargetType() const {
 
 std::string TCompileTarget::VersionedBPL(const std::string& Filename) const {
   const std::string ext = ExtractFileExt(Filename);
-  const int number = IsBDS() && FIDEVersion >= kFirstBDSPackagesByMajor ? FIDEVersion : FVersion;
+  const TIdeVersion* info = IsBDS() ? FindBDSVersion(FIDEVersion) : nullptr;
+  const int number = info != nullptr ? info->PackageVersion : FVersion;
   return Filename.substr(0, Filename.size() - ext.size()) + std::to_string(number) + "0" + ext;
 }
 
 std::string TCompileTarget::VersionedIDEBPL(const std::string& Filename) const {
-  if (IsBDS() && FIDEVersion == 5) {
+  const TIdeVersion* info = IsBDS() ? FindBDSVersion(FIDEVersion) : nullptr;
+  if (info != nullptr && info->IDEPackageVersion != info->PackageVersion) {
     const std::string ext = ExtractFileExt(Filename);
-    return Filename.substr(0, Filename.size() - ext.size()) + "100" + ext;
+    return Filename.substr(0, Filename.size() - ext.size()) + std::to_string(info->IDEPackageVersion) + "0" + ext;
   }
   return VersionedBPL(Filename);
 }
 
 std::string TCompileTarget::VersionedDCP(const std::string& Filename) const {
-  return FVersion < 6 ? VersionedBPL(Filename) : Filename;
+  return ideversion::NamesDcpByVersion(FVersion) ? VersionedBPL(Filename) : Filename;
 }
 
 std::string TCompileTarget::MacroValue(const std::string& name) const {
   if (name == "delphi" || name == "bcb" || name == "bds") return FRootDir;
   if (name == "bdslib") return FRootDir + "\\lib";
   if (name == "bdsprojectsdir" && IsBDS()) return BDSProjectsDir();
-  if (name == "bdscommondir" && IsBDS() && FIDEVersion >= 5) return CommonProjectsDir();
-  if (name == "platform" && IsBDS() && FIDEVersion >= 9) return PlatformName();
+  if (name == "bdscommondir" && HasEnvOptions()) return CommonProjectsDir();
+  if (name == "platform" && HasPlatformKeys()) return PlatformName();
   if (FEnvVars.IndexOfName(name) >= 0) return CollapseBackslashes(FEnvVars.GetValue(name));
   return CollapseBackslashes(platform::GetEnv(name).value_or(""));
 }
@@ -709,7 +654,7 @@ std::string TCompileTarget::InsertDirMacros(const std::string& Dir) const {
   if (IsBDS()) {
     const std::string projects = BDSProjectsDir();
     if (StartsWithDir(Dir, projects)) return "$(BDSPROJECTSDIR)" + Dir.substr(projects.size());
-    if (FIDEVersion >= 5) {
+    if (HasEnvOptions()) {
       const std::string common = CommonProjectsDir();
       if (StartsWithDir(Dir, common)) return "$(BDSCOMMONDIR)" + Dir.substr(common.size());
     }
@@ -737,12 +682,25 @@ TDelphiPackage* TCompileTarget::FindPackageEx(const std::string& PackageNameStar
 
 bool TCompileTarget::HasBDE() const {
   if (FPlatform == ctpWin64) return false;
-  if (FVersion < 21) return true;
+  if (!ideversion::HasOptionalBDE(FVersion)) return true;
   return platform::FileExists(RootLibReleaseDir() + "\\bdertl.dcp");
 }
 
+std::string TCompileTarget::Executable64() const { return JoinPath(FRootDir, kIDE64Executable); }
+
+bool TCompileTarget::HasPlatformKeys() const { return IsBDS() && bds::HasPlatformKeys(FIDEVersion); }
+
+bool TCompileTarget::HasEnvOptions() const { return IsBDS() && bds::HasEnvOptions(FIDEVersion); }
+
+std::string TCompileTarget::Vendor() const {
+  if (!IsBDS()) return "Borland";
+  if (const TIdeVersion* info = FindBDSVersion(FIDEVersion)) return info->Vendor;
+  // A later release than the table knows.
+  return FIDEVersion >= bds::kRadStudioXE ? "Embarcadero" : "Borland";
+}
+
 std::string TCompileTarget::PlatformName() const {
-  if (!IsBDS() || FIDEVersion < 9) return {};
+  if (!HasPlatformKeys()) return {};
   return FPlatform == ctpWin64 ? "Win64" : "Win32";
 }
 
@@ -769,16 +727,17 @@ std::string TCompileTarget::BDSProjectsDir() const {
 }
 
 std::string TCompileTarget::CommonProjectsDir() const {
-  return IsBDS() && FIDEVersion >= 5 ? FCommonProjectsDir : BDSProjectsDir();
+  return HasEnvOptions() ? FCommonProjectsDir : BDSProjectsDir();
 }
 
 std::string TCompileTarget::RootLibDir() const {
-  if (IsBDS() && FIDEVersion >= 8) return JoinPath(FRootDir, FPlatform == ctpWin64 ? "lib\\win64" : "lib\\win32");
+  if (IsBDS() && bds::HasPlatformLibFolders(FIDEVersion))
+    return JoinPath(FRootDir, FPlatform == ctpWin64 ? "lib\\win64" : "lib\\win32");
   return JoinPath(FRootDir, "lib");
 }
 
 std::string TCompileTarget::RootLibReleaseDir() const {
-  return IsBDS() && FIDEVersion >= 8 ? RootLibDir() + "\\release" : RootLibDir();
+  return IsBDS() && bds::HasPlatformLibFolders(FIDEVersion) ? RootLibDir() + "\\release" : RootLibDir();
 }
 
 std::string TCompileTarget::ProjectDir() const { return (IsBDS() ? BDSProjectsDir() : FRootDir) + "\\Projects"; }
@@ -793,13 +752,13 @@ std::string TCompileTarget::Homepage() const {
 
 bool TCompileTarget::SavePaths() {
   // 1. EnvOptions.proj: the first property group serves every platform.
-  const std::string file = IsBDS() && FIDEVersion >= 5 ? EnvOptionsFileName() : std::string();
+  const std::string file = HasEnvOptions() ? EnvOptionsFileName() : std::string();
   const bool fileWritten = file.empty() || platform::FileExists(file);
   if (!file.empty() && fileWritten) {
     xml::TXmlDocument document;
     document.LoadFromFile(file);
     xml::TXmlElement group = document.Root().FindChild("PropertyGroup", true);
-    const bool modern = FIDEVersion >= 8;
+    const bool modern = bds::HasDelphiEnvOptionsNames(FIDEVersion);
     group.FindChild(modern ? "DelphiBrowsingPath" : "Win32BrowsingPath", true).SetText(JoinPaths(FBrowsingPaths));
     group.FindChild(modern ? "DelphiLibraryPath" : "Win32LibraryPath", true).SetText(JoinPaths(FSearchPaths));
     group.FindChild(modern ? "DelphiDebugDCUPath" : "Win32DebugDCUPath", true).SetText(JoinPaths(FDebugDcuPaths));
@@ -839,8 +798,8 @@ bool TCompileTarget::SavePaths() {
   if (IsBDS()) {
     Key cpp;
     bool open = false;
-    if (FIDEVersion >= 5 && FIDEVersion <= 8) open = openExisting(cpp, FRegistryKey + "\\C++\\Paths");
-    if (!open && FIDEVersion >= 9) open = openExisting(cpp, FRegistryKey + "\\C++\\Paths\\" + PlatformName());
+    if (HasEnvOptions() && !HasPlatformKeys()) open = openExisting(cpp, FRegistryKey + "\\C++\\Paths");
+    if (!open && HasPlatformKeys()) open = openExisting(cpp, FRegistryKey + "\\C++\\Paths\\" + PlatformName());
     if (!open) open = openExisting(cpp, FRegistryKey + "\\CppPaths");
     if (open) {
       auto write = [&](const char* name, const TStringList& list) {
@@ -952,8 +911,8 @@ void TCompileTargetList::ScanIDERoot(const std::string& Root, const std::string&
         throw Exception("The version key '" + version + "' under HKEY_LOCAL_MACHINE" + Root + IDEName +
                         " is not a number");
       }
-      const BDSVersionInfo* info = FindBDSVersion(*major);
-      if (info == nullptr || !info->accepted) continue;
+      const TIdeVersion* info = FindBDSVersion(*major);
+      if (info == nullptr || !info->Offered) continue;
     } else if (version[0] <= '5') {
       continue;
     }
@@ -962,7 +921,7 @@ void TCompileTargetList::ScanIDERoot(const std::string& Root, const std::string&
     // to be shown and left out of the run.
     auto target = std::make_unique<TCompileTarget>(IDEName, version, KeyName, ctpWin32);
     if (target->IsValid() || !target->LoadError().empty()) FItems.push_back(std::move(target));
-    if (bds && version.find('.') != std::string::npos && MajorOf(version).value_or(0) >= 9) {
+    if (bds && version.find('.') != std::string::npos && bds::HasPlatformKeys(MajorOf(version).value_or(0))) {
       auto target64 = std::make_unique<TCompileTarget>(IDEName, version, KeyName, ctpWin64);
       if (target64->IsValid() || !target64->LoadError().empty()) FItems.push_back(std::move(target64));
     }

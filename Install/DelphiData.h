@@ -139,6 +139,9 @@ class TCompileTarget {
   int Version() const { return FVersion; }
   const std::string& VersionStr() const { return FVersionStr; }
   const std::string& Executable() const { return FExecutable; }
+  // The 64-bit IDE's executable, bin64\bds.exe in the root folder beside
+  // bin\bds.exe, whether it is there or not.
+  std::string Executable64() const;
   const std::string& Edition() const { return FEdition; }
   const std::string& RootDir() const { return FRootDir; }
   const std::string& ProductVersion() const { return FProductVersion; }
@@ -187,6 +190,14 @@ class TCompileTarget {
   TDelphiPackage* FindPackage(const std::string& PackageName) const;
   TDelphiPackage* FindPackageEx(const std::string& PackageNameStart) const;
   bool HasBDE() const;
+  // The capabilities of the IDE's version (IdeVersions.h) that the code asks about.
+  // A RAD Studio with per-platform keys: XE2 and later, with a Win64 target.
+  bool HasPlatformKeys() const;
+  // A RAD Studio that keeps EnvOptions.proj and a shared projects folder: 2007 and later.
+  bool HasEnvOptions() const;
+  // The vendor whose name the IDE's registry root and application-data folder
+  // carry: "Borland", "CodeGear" or "Embarcadero".
+  std::string Vendor() const;
 
   std::string PlatformName() const;
   std::string Dcc32() const { return FRootDir + "\\Bin\\dcc32.exe"; }

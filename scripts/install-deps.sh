@@ -16,7 +16,7 @@ sudo=""
 packages=(
   build-essential cmake ninja-build ccache pkg-config dpkg-dev clang-format
   libpcre2-dev libpugixml-dev libicu-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-  7zip mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
+  7zip mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix gcc-mingw-w64-x86-64-win32
   wine wine32:i386 wine64 fonts-wine xvfb xauth python3
   osslsigncode openssl softhsm2 libengine-pkcs11-openssl
   clang libclang-rt-14-dev

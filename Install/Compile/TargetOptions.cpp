@@ -1,11 +1,11 @@
 #include "Compile/TargetOptions.h"
 
 #include <algorithm>
-#include <array>
 
 #include "Compile/InstallData.h"
 #include "Compile/MetaProviders.h"
 #include "Compile/VersionTables.h"
+#include "IdeVersions.h"
 #include "SysUtils.h"
 #include "Utils.h"
 #include "WebAddresses.h"
@@ -22,17 +22,6 @@ namespace {
 
 // The record's value that says the 64-bit IDE got the suite (Win64 targets only).
 constexpr const char* kInstalledIn64BitIDEValue = "64-bit IDE";
-
-// The number in the name of RAD Studio's core package, bin\coreideNNN.bpl,
-// by IDE version (1 to 37); the IDE versions 24 to 36 were never released.
-// clang-format off
-const std::array<const char*, 38> kCoreIDEPackageNumbers = {
-    "",    "71",  "71",  "90",  "100", "100", "120", "140", "150", "160", "170", "180",  // 0-11
-    "190", "190", "200", "210", "220", "230", "240", "250", "260", "270", "280", "290",  // 12-23
-    "",    "",    "",    "",    "",    "",    "",    "",    "",    "",    "",    "",     // 24-35
-    "",    "370",                                                                        // 36-37
-};
-// clang-format on
 
 // A Boolean kept as a REG_DWORD; any non-zero value is True. The value is read
 // without a test for its presence, so a missing one is an error.
@@ -88,7 +77,7 @@ TTargetOptions::TTargetOptions(TCompileTarget& ATarget, TInstallData& AInstallDa
     : fInstallData(&AInstallData), fTarget(&ATarget) {
   fAction = atDoNothing;
   fCompilePackages = AInstallData.WithSources();
-  fExtractObjFromLib = ATarget.Version() >= 14;
+  fExtractObjFromLib = ideversion::ExtractsObjFromLib(ATarget.Version());
   fLoadError = ATarget.LoadError();
   try {
     if (LoadFromRegistry()) return;
@@ -242,12 +231,9 @@ std::string TTargetOptions::GetBpr2MakTemplate() const {
 }
 
 std::string TTargetOptions::GetCoreIDEVersion() const {
-  const int ideVersion = fTarget->IDEVersion();
-  if (!fTarget->IsBDS() || ideVersion < 1 || ideVersion >= static_cast<int>(kCoreIDEPackageNumbers.size())) {
-    return {};
-  }
-  const std::string number = kCoreIDEPackageNumbers[static_cast<size_t>(ideVersion)];
-  if (number.empty()) return {};
+  const TIdeVersion* info = fTarget->IsBDS() ? FindBDSVersion(fTarget->IDEVersion()) : nullptr;
+  if (info == nullptr) return {};
+  const std::string number = info->CoreIDEPackage;
   const std::string file = IncludeTrailingPathDelimiter(fTarget->RootDir()) + "bin\\coreide" + number + ".bpl";
   if (!platform::FileExists(file)) return {};
   const auto version = platform::FileVersionOf(file);
@@ -300,7 +286,7 @@ bool TTargetOptions::IsClassicCBuilder() const { return fTarget->IsBCB() && !fTa
 
 bool TTargetOptions::HasFolderNames() const {
   const int version = fTarget->Version();
-  const bool cbuilderPackages = version < 10 && fTarget->IsBCB();
+  const bool cbuilderPackages = ideversion::HasCBuilderPackageFolders(version) && fTarget->IsBCB();
   return !VersionTableEntry(IsClassicCBuilder() ? CBuilderFolderNames : IDEFolderNames, version).empty() &&
          !VersionTableEntry(cbuilderPackages ? CBuilderFolderNames : IDEFolderNames, version).empty();
 }
@@ -333,7 +319,7 @@ std::string TTargetOptions::PackagesDir() const {
       break;
   }
   const int version = fTarget->Version();
-  const bool cbuilderFolder = version < 10 && fTarget->IsBCB();
+  const bool cbuilderFolder = ideversion::HasCBuilderPackageFolders(version) && fTarget->IsBCB();
   return IncludeTrailingPathDelimiter(dir) +
          VersionTableEntry(cbuilderFolder ? CBuilderFolderNames : IDEFolderNames, version);
 }
@@ -341,8 +327,12 @@ std::string TTargetOptions::PackagesDir() const {
 bool TTargetOptions::IDERunning() const {
   const std::string& executable = fTarget->Executable();
   const std::string exeName = ExtractFileName(executable);
+  // The 64-bit IDE is told by its image path: a 32-bit program cannot list
+  // the modules of a 64-bit process.
+  const std::string executable64 = fTarget->Executable64();
   for (const auto& process : platform::ProcessSnapshot(exeName)) {
     if (!platform::SameTextAscii(ExtractFileName(process.exeName), exeName)) continue;
+    if (platform::SameTextAscii(process.imagePath, executable64)) return true;
     for (const auto& module : process.modulePaths) {
       if (platform::SameTextAscii(module, executable)) return true;
     }

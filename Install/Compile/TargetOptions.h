@@ -97,6 +97,9 @@ class TTargetOptions {
   std::string ObjOutDir() const;
   std::string HppDir() const;
   std::string PackagesDir() const;
+  // A process runs the IDE: the 32-bit IDE (Executable) found among the
+  // modules of a process of its name, or the 64-bit IDE (Executable64) by the
+  // image path of a process of that name.
   bool IDERunning() const;
   bool HaveDCCCompiler() const;
   std::string HaveDCCCompilerLink() const;

@@ -1,12 +1,12 @@
-// Constant tables indexed by the IDE's product version number
-// (TCompileTarget::Version, 1 to 30; 13 was never released and is empty).
+// The columns of the IDE version table (IdeVersions.h) as tables indexed by
+// the IDE's product version number (TCompileTarget::Version, 1 to
+// kLastProductVersion; 13 was never released and is empty).
 #pragma once
 
 #include <array>
 #include <string>
 
-// The last product version the tables know: RAD Studio 13.
-constexpr int kLastProductVersion = 30;
+#include "IdeVersions.h"
 
 using TVersionTable = std::array<const char*, kLastProductVersion + 1>;  // index 0 is unused
 

@@ -6,6 +6,7 @@
 #include "Compile/Compiler.h"
 #include "Compile/MetaProviders.h"
 #include "ExitCodes.h"
+#include "IdeVersions.h"
 #include "SetupLog.h"
 #include "SysUtils.h"
 #include "Utils.h"
@@ -106,7 +107,7 @@ const PageFlow& PageFlowOf(TInstallType type) {
 
 // An IDE from version 10 on in a Turbo edition, without the command-line compiler.
 bool LacksTurboCompiler(TTargetOptions& options) {
-  return options.Target().Version() >= 10 && options.IsTurbo() && !options.HaveDCCCompiler();
+  return ideversion::TurboLacksCompiler(options.Target().Version()) && options.IsTurbo() && !options.HaveDCCCompiler();
 }
 
 // The welcome pages: the picture on the left, Next and Cancel.
@@ -599,7 +600,7 @@ void TfMain::UpdateTargetStatus(IdeRow& Row) {
             "installed (ExpressTreeList).";
         break;
     }
-  } else if (target.IsBDS() && target.IDEVersion() == 5 && !data.WithSources() &&
+  } else if (target.IsBDS() && target.IDEVersion() == bds::kRadStudio2007 && !data.WithSources() &&
              Options.GetCoreIDEVersion() < kRs2007MinimumCore) {
     refusal =
         "You have to update your D2007 IDE version before installing Vexorin.\rPlease install Service Pack 1 for "
@@ -784,7 +785,7 @@ void TfMain::cTargetChange() {
   cbCompileFromSource->SetChecked(options->CompilePackages());
   cbIDERegistration->SetEnabled(options->IsSupportDesigner());
   cbIDERegistration->SetChecked(options->IsSupportDesigner() && options->IDERegistration());
-  checkBoxExtractObjFromLib->SetEnabled(options->Target().Version() >= 14);
+  checkBoxExtractObjFromLib->SetEnabled(ideversion::ExtractsObjFromLib(options->Target().Version()));
   checkBoxExtractObjFromLib->SetChecked(options->ExtractObjFromLib());
   cbAddSource->SetEnabled(withSources);
   cbAddSource->SetChecked(options->AddSourceLocation() && withSources);

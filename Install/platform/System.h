@@ -34,13 +34,16 @@ std::optional<FileVersionNumbers> FileVersionOf(const std::string& path);
 
 struct ProcessInfo {
   uint32_t pid = 0;
-  std::string exeName;                   // the executable's file name
-  std::vector<std::string> modulePaths;  // full paths of its modules, the executable first
+  std::string exeName;    // the executable's file name
+  std::string imagePath;  // the executable's full path; "" when the process cannot be asked
+  // Full paths of its modules, the executable first; none for a 64-bit
+  // process, whose modules a 32-bit program cannot list.
+  std::vector<std::string> modulePaths;
 };
-// The running processes. Listing a process's modules costs far more than
-// listing the process, so they are listed only for the processes whose
-// executable's file name is `modulesOf` (compared without regard to ASCII
-// case); an empty `modulesOf` lists them for every process.
+// The running processes. Listing a process's modules and image path costs far
+// more than listing the process, so they are listed only for the processes
+// whose executable's file name is `modulesOf` (compared without regard to
+// ASCII case); an empty `modulesOf` lists them for every process.
 std::vector<ProcessInfo> ProcessSnapshot(std::string_view modulesOf = {});
 
 }  // namespace platform

@@ -701,6 +701,25 @@ TEST_F(WizardTest, ConfigurationPageOffersThe64BitIde) {
   }
 }
 
+// The 64-bit IDE, bin64\bds.exe, is a 64-bit process whose modules the
+// program cannot list: it is found by its image path.
+TEST_F(WizardTest, ARunning64BitIdeKeepsTheWizardOnThePageUnlessIgnored) {
+  const auto& rs12 = machine->Install("bds23");
+  Open();
+  NextUntil("Choose IDE Targets");
+  RunningProcess studio64(JoinPath(ExcludeTrailingPathDelimiter(rs12.rootDir), "bin64\\bds.exe"), true);
+  Steps(R"(click "Next >"
+           answer "OK"
+           answer "OK")");
+  EXPECT_EQ(Title(), "Choose IDE Targets");
+  for (const char* name : {kRs12Win32, kRs12Win64}) {
+    EXPECT_TRUE(Shown(std::string("  ") + name + " IDE is running. Please close it before continue.")) << name;
+  }
+  CmdOptions->SetIgnoreIDE(true);  // --ignore-ide
+  Steps(R"(click "Next >")");
+  EXPECT_EQ(Title(), "Configuration");
+}
+
 TEST_F(WizardTest, ConfigurationPageShowsTheChosenIdesOptions) {
   machine->SetMarker("withsrcs", true);
   machine->SetMarker("metapvds", true);

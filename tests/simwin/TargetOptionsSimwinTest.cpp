@@ -73,3 +73,48 @@ TEST(TargetOptionsSimwinTest, RunningIdeIsFoundByNameAndModulePath) {
     EXPECT_EQ(rs12.IDERunning(), c.running) << c.processes.size();
   }
 }
+
+// The 64-bit IDE, bin64\bds.exe beside bin\bds.exe, is a 64-bit process: a
+// 32-bit program sees its image path but cannot list its modules.
+TEST(TargetOptionsSimwinTest, Running64BitIdeIsFoundByImagePath) {
+  PackageMachine machine;
+  const auto& ide = machine.Install("bds23");
+  machine.Install("bds22");
+  const TInstallData data;
+  const TTargetOptions& rs12 = OptionsOf(data, "Embarcadero RAD Studio 12 Win32");
+  const TTargetOptions& rs12x64 = OptionsOf(data, "Embarcadero RAD Studio 12 Win64");
+  const TTargetOptions& rs11 = OptionsOf(data, "Embarcadero RAD Studio 11 Win32");
+  std::string root = ide.rootDir;  // with its trailing backslash
+  root.pop_back();
+  const std::string bin64 = root + "\\bin64\\bds.exe";
+  std::string upper = bin64;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  struct Case {
+    std::vector<std::vector<std::string>> processes64;
+    bool running;
+  };
+  const Case cases[] = {
+      {{{bin64}}, true},
+      {{{upper}}, true},                                 // case does not matter
+      {{{root + "\\bin64\\bdsx.exe"}}, false},           // another program in the folder
+      {{{root + "\\bin\\x64\\bds.exe"}}, false},         // not the 64-bit IDE's place
+      {{{"D:\\Other\\Studio\\bin64\\bds.exe"}}, false},  // another installation's
+      {{{"C:\\Windows\\explorer.exe"}, {bin64}}, true},
+  };
+  for (const auto& c : cases) {
+    auto settings = simwin::Machine::Current().Settings();
+    settings.processes64 = c.processes64;
+    simwin::Machine::Current().UpdateSettings(settings);
+    EXPECT_EQ(rs12.IDERunning(), c.running) << c.processes64.back().front();
+    EXPECT_EQ(rs12x64.IDERunning(), c.running) << c.processes64.back().front();
+    EXPECT_FALSE(rs11.IDERunning()) << c.processes64.back().front();
+  }
+  // The 32-bit IDE running as a 64-bit process is not there to be seen: its
+  // modules cannot be listed and its image is not bin64\bds.exe.
+  auto settings = simwin::Machine::Current().Settings();
+  settings.processes64 = {{ide.executable}};
+  simwin::Machine::Current().UpdateSettings(settings);
+  EXPECT_FALSE(rs12.IDERunning());
+  // The machine keeps 64-bit processes apart when it saves its settings.
+  EXPECT_NE(settings.Serialize().find("process64=" + ide.executable + "\n"), std::string::npos);
+}

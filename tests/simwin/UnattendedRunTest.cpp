@@ -119,6 +119,29 @@ TEST_F(UnattendedRunTest, ARunningIdeRefusesTheRunUnlessIgnored) {
                                       "Embarcadero RAD Studio 12 Win64 (Enterprise)"}));
 }
 
+TEST_F(UnattendedRunTest, ARunning64BitIdeRefusesTheRunUnlessIgnored) {
+  MakeMachine("delphi7 bds23");
+  const std::string before = Export();
+  {
+    std::ofstream ini(machine + "/machine.ini", std::ios::app);
+    ini << "\n[processes]\nprocess64=C:\\Program Files (x86)\\Embarcadero\\Studio\\23.0\\bin64\\bds.exe\n";
+  }
+  auto run = RunWith("--autoinstall --autoclose");
+  EXPECT_EQ(run.exitCode, kExitRefused) << run.output;
+  EXPECT_TRUE(Has(run.output,
+                  "Embarcadero RAD Studio 12 Win32 (Enterprise) IDE is running. Please close it before "
+                  "continue.\nNothing was changed.\n"))
+      << run.output;
+  EXPECT_EQ(Export(), before);
+  EXPECT_FALSE(Exists(kInstallDir));
+
+  run = RunWith("--autoinstall --autoclose --ignore-ide");
+  EXPECT_EQ(run.exitCode, kExitSuccess) << run.output;
+  EXPECT_EQ(Recorded(Show(kProductKey)),
+            (std::vector<std::string>{"Delphi 7.0 (Enterprise)", "Embarcadero RAD Studio 12 Win32 (Enterprise)",
+                                      "Embarcadero RAD Studio 12 Win64 (Enterprise)"}));
+}
+
 TEST_F(UnattendedRunTest, AutoupdateUpdatesExactlyTheIdesWithTheSuite) {
   // 5.12.3 in Delphi 7 and C++Builder 6; then three more IDEs arrive.
   MakeMachine("delphi7 bcb6");

@@ -41,10 +41,11 @@ std::string FolderThatCannotBeCreated(const std::string& dir);
 
 // A process of the program at `windowsPath` that the process snapshot lists
 // while this object lives: on win32 the test helper program runs from there
-// (it replaces the file); on simwin machine.ini lists it.
+// (it replaces the file), or with `is64Bit` a 64-bit program that waits; on
+// simwin machine.ini lists it, as a 64-bit process with `is64Bit`.
 class RunningProcess {
  public:
-  explicit RunningProcess(const std::string& windowsPath);
+  explicit RunningProcess(const std::string& windowsPath, bool is64Bit = false);
   ~RunningProcess();
   RunningProcess(const RunningProcess&) = delete;
   RunningProcess& operator=(const RunningProcess&) = delete;

@@ -20,18 +20,21 @@ std::string BuildPathAsWindowsPath(const std::string& builtPath) { return builtP
 
 struct RunningProcess::Impl {
   std::vector<std::vector<std::string>> before;
+  std::vector<std::vector<std::string>> before64;
 };
 
-RunningProcess::RunningProcess(const std::string& windowsPath) : impl_(std::make_unique<Impl>()) {
+RunningProcess::RunningProcess(const std::string& windowsPath, bool is64Bit) : impl_(std::make_unique<Impl>()) {
   auto settings = simwin::Machine::Current().Settings();
   impl_->before = settings.processes;
-  settings.processes.push_back({windowsPath});
+  impl_->before64 = settings.processes64;
+  (is64Bit ? settings.processes64 : settings.processes).push_back({windowsPath});
   simwin::Machine::Current().UpdateSettings(settings);
 }
 
 RunningProcess::~RunningProcess() {
   auto settings = simwin::Machine::Current().Settings();
   settings.processes = impl_->before;
+  settings.processes64 = impl_->before64;
   simwin::Machine::Current().UpdateSettings(settings);
 }
 

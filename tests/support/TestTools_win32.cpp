@@ -25,9 +25,25 @@ void InstallProgram(const std::string& builtPath, const std::string& windowsPath
 
 struct RunningProcess::Impl {
   platform::ChildProcess child;
+  // What a 64-bit process brought that the IDE's profile does not remove.
+  std::string installedFile;
+  std::string createdDir;
 };
 
-RunningProcess::RunningProcess(const std::string& windowsPath) : impl_(std::make_unique<Impl>()) {
+RunningProcess::RunningProcess(const std::string& windowsPath, bool is64Bit) : impl_(std::make_unique<Impl>()) {
+  if (is64Bit) {
+    // A 64-bit program that waits and prints nothing: it runs once resumed.
+    const std::string dir = ExtractFileDir(windowsPath);
+    if (!platform::DirectoryExists(dir)) impl_->createdDir = dir;
+    EXPECT_TRUE(SafeForceDirectories(dir)) << windowsPath;
+    if (!platform::FileExists(windowsPath)) impl_->installedFile = windowsPath;
+    InstallProgram(SLEEP64_PATH, windowsPath);
+    EXPECT_TRUE(impl_->child.CreatePipes());
+    EXPECT_TRUE(impl_->child.Create("\"" + windowsPath + "\"", ""))
+        << windowsPath << " error " << platform::LastErrorCode();
+    impl_->child.Resume();
+    return;
+  }
   InstallProgram(TESTCHILD_PATH, windowsPath);
   EXPECT_TRUE(impl_->child.CreatePipes());
   EXPECT_TRUE(impl_->child.Create("\"" + windowsPath + "\" out:ready sleep:60000", ""))
@@ -40,6 +56,12 @@ RunningProcess::RunningProcess(const std::string& windowsPath) : impl_(std::make
 RunningProcess::~RunningProcess() {
   impl_->child.Terminate(1);
   impl_->child.Wait(10000);
+  if (!impl_->installedFile.empty()) {
+    EXPECT_TRUE(platform::RemoveFile(impl_->installedFile)) << impl_->installedFile;
+  }
+  if (!impl_->createdDir.empty()) {
+    EXPECT_TRUE(platform::RemoveEmptyDirectory(impl_->createdDir)) << impl_->createdDir;
+  }
 }
 
 ProgramInPackage::ProgramInPackage(const std::string& dir, const std::vector<std::string>& files) {

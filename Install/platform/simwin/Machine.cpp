@@ -276,7 +276,7 @@ MachineSettings MachineSettings::Parse(const std::string& text) {
     } else if (section == "environment") {
       s.environment.emplace_back(key, value);
     } else if (section == "processes") {
-      if (key != "process") fail("unknown key '" + key + "' in [processes]");
+      if (key != "process" && key != "process64") fail("unknown key '" + key + "' in [processes]");
       std::vector<std::string> paths;
       std::istringstream ps(value);
       std::string piece;
@@ -284,7 +284,7 @@ MachineSettings MachineSettings::Parse(const std::string& text) {
         if (!Trim(piece).empty()) paths.push_back(Trim(piece));
       }
       if (paths.empty()) fail("a process needs its executable's path");
-      s.processes.push_back(paths);
+      (key == "process" ? s.processes : s.processes64).push_back(paths);
     } else if (section == "errors") {
       uint32_t code = 0;
       if (!ParseUint(key, code)) fail("error codes are numbers, not '" + key + "'");
@@ -326,10 +326,12 @@ std::string MachineSettings::Serialize() const {
   out << "\n[environment]\n";
   for (const auto& [name, value] : environment) out << name << "=" << value << "\n";
   out << "\n[processes]\n";
-  for (const auto& p : processes) {
-    out << "process=";
-    for (size_t i = 0; i < p.size(); ++i) out << (i ? "|" : "") << p[i];
-    out << "\n";
+  for (const auto* list : {&processes, &processes64}) {
+    for (const auto& p : *list) {
+      out << (list == &processes ? "process=" : "process64=");
+      for (size_t i = 0; i < p.size(); ++i) out << (i ? "|" : "") << p[i];
+      out << "\n";
+    }
   }
   out << "\n[errors]\n";
   for (const auto& [code, text] : errors) out << code << "=" << text << "\n";

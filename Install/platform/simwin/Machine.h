@@ -65,6 +65,9 @@ struct MachineSettings {
   std::vector<std::pair<std::string, std::string>> environment;
   // Running processes: the executable's path first, then its modules.
   std::vector<std::vector<std::string>> processes;
+  // Running 64-bit processes (process64=), the same way; a 32-bit program
+  // sees their image paths but cannot list their modules.
+  std::vector<std::vector<std::string>> processes64;
   // Texts for system error codes, added to the built-in ones.
   std::map<uint32_t, std::string> errors;
   std::vector<Fault> faults;

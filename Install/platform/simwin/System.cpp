@@ -27,14 +27,22 @@ std::optional<FileVersionNumbers> FileVersionOf(const std::string& path) {
 std::vector<ProcessInfo> ProcessSnapshot(std::string_view modulesOf) {
   std::vector<ProcessInfo> list;
   uint32_t pid = 1000;
-  for (const auto& paths : simwin::Machine::Current().Settings().processes) {
+  const auto& settings = simwin::Machine::Current().Settings();
+  // A 64-bit process shows its image path but not its modules, as Windows
+  // shows it to a 32-bit program.
+  auto add = [&](const std::vector<std::string>& paths, bool is64Bit) {
     ProcessInfo info;
     info.pid = pid;
     pid += 4;
     info.exeName = paths.front().substr(paths.front().find_last_of("\\/") + 1);
-    if (modulesOf.empty() || SameTextAscii(info.exeName, modulesOf)) info.modulePaths = paths;
+    if (modulesOf.empty() || SameTextAscii(info.exeName, modulesOf)) {
+      info.imagePath = paths.front();
+      if (!is64Bit) info.modulePaths = paths;
+    }
     list.push_back(info);
-  }
+  };
+  for (const auto& paths : settings.processes) add(paths, false);
+  for (const auto& paths : settings.processes64) add(paths, true);
   return list;
 }
 

@@ -52,6 +52,36 @@ std::vector<std::string> ModulePathsOf(DWORD pid) {
   return paths;
 }
 
+// A process handle, closed on scope exit.
+class ProcessHandle {
+ public:
+  explicit ProcessHandle(HANDLE h) : h_(h) {}
+  ~ProcessHandle() {
+    if (h_ != nullptr) CloseHandle(h_);
+  }
+  ProcessHandle(const ProcessHandle&) = delete;
+  ProcessHandle& operator=(const ProcessHandle&) = delete;
+  HANDLE get() const { return h_; }
+
+ private:
+  HANDLE h_;
+};
+
+// The full path of a process's executable. Limited query access and
+// QueryFullProcessImageNameW work on a 64-bit process from a 32-bit one,
+// where the module snapshot does not. "" when the process cannot be opened
+// (it ended, or belongs to another user's elevated session).
+std::string ImagePathOf(DWORD pid) {
+  if (pid == 0) return {};
+  ProcessHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  if (process.get() == nullptr) return {};
+  std::wstring path(32768, L'\0');
+  DWORD size = static_cast<DWORD>(path.size());
+  if (!QueryFullProcessImageNameW(process.get(), 0, path.data(), &size)) return {};
+  path.resize(size);
+  return Narrow(path);
+}
+
 }  // namespace
 
 WindowsVersionInfo WindowsVersion() {
@@ -144,8 +174,10 @@ std::vector<ProcessInfo> ProcessSnapshot(std::string_view modulesOf) {
     ProcessInfo process;
     process.pid = entry.th32ProcessID;
     process.exeName = Narrow(entry.szExeFile);
-    if (modulesOf.empty() || SameTextAscii(process.exeName, modulesOf))
+    if (modulesOf.empty() || SameTextAscii(process.exeName, modulesOf)) {
+      process.imagePath = ImagePathOf(entry.th32ProcessID);
       process.modulePaths = ModulePathsOf(entry.th32ProcessID);
+    }
     processes.push_back(std::move(process));
   }
   return processes;
