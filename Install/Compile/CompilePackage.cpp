@@ -111,7 +111,7 @@ void TCompiler::CompilePackage(TTargetOptions& TargetOptions, const std::string&
   if (!platform::FileExists(bplFile)) throw Exception("File not exists: " + bplFile);
   FLogger->Debug("  target file exist: " + bplFile);
 
-  if (!DesignTime && TargetOptions.IsSupportDesigner()) InstallIntoSystemDir(TargetOptions, bplFile);
+  if (!DesignTime && TargetOptions.UsesDesigner()) InstallIntoSystemDir(TargetOptions, bplFile);
 
   if (!DesignTime && TargetOptions.ExtractObjFromLib()) {
     const std::string libFile = JoinPath(TargetOptions.BPLDir(), ChangeFileExt(packageFile, ".lib"));
