@@ -697,6 +697,35 @@ TEST_F(EngineRunTest, The64BitIdeFollowsTheIdeRegistrationBox) {
   }
 }
 
+// The Win64 package output folder that the installation had to create goes
+// with the uninstallation; one that was there before stays.
+TEST_F(EngineRunTest, The64BitIdeOutputFolderGoesOnlyIfTheInstallationMadeIt) {
+  ideprofiles::IdeOptions options;
+  options.ide64 = true;
+  const ideprofiles::InstalledIde& ide = machine.Install("bds37", options);
+  const std::string bpl = ide.commonDir + "\\Bpl";
+  const std::string win64Bpl = bpl + "\\Win64";
+  // An IDE that never built a Win64 package has no such folder yet.
+  ASSERT_EQ(FilesIn(win64Bpl), std::vector<std::string>{});
+  ASSERT_TRUE(platform::RemoveEmptyDirectory(win64Bpl));
+  for (const bool existed : {false, true}) {
+    SCOPED_TRACE(existed ? "the folder was there" : "no folder");
+    if (existed) {
+      ASSERT_TRUE(SafeForceDirectories(win64Bpl));
+    }
+    Load();
+    ASSERT_EQ(Run(), "");
+    ASSERT_EQ(FilesIn(win64Bpl).size(), 7u);
+    TInstallData& data = Load(atUninstall);
+    data.SetInstallType(itUninstall);
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+    EXPECT_EQ(platform::DirectoryExists(win64Bpl), existed);
+    EXPECT_TRUE(platform::DirectoryExists(bpl));
+    EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kProductRegistryKey));
+  }
+}
+
 TEST_F(EngineRunTest, RadStudio13WithoutThe64BitIdeAsBefore) {
   ExpectWin64WithoutDesigner("bds37", false, kRs13Win64, "RadStudio13x64", "D30");
 }
