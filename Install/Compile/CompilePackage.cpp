@@ -5,6 +5,7 @@
 #include "AnsiPaths.h"
 #include "CapExec.h"
 #include "Compile/Compiler.h"
+#include "Compile/CreatedFolders.h"
 #include "Compile/InstallData.h"
 #include "Compile/SystemCopies.h"
 #include "Compile/TargetOptions.h"
@@ -111,7 +112,7 @@ void TCompiler::CompilePackage(TTargetOptions& TargetOptions, const std::string&
   if (!platform::FileExists(bplFile)) throw Exception("File not exists: " + bplFile);
   FLogger->Debug("  target file exist: " + bplFile);
 
-  if (!DesignTime && TargetOptions.IsSupportDesigner()) InstallIntoSystemDir(TargetOptions, bplFile);
+  if (!DesignTime && TargetOptions.UsesDesigner()) InstallIntoSystemDir(TargetOptions, bplFile);
 
   if (!DesignTime && TargetOptions.ExtractObjFromLib()) {
     const std::string libFile = JoinPath(TargetOptions.BPLDir(), ChangeFileExt(packageFile, ".lib"));
@@ -196,7 +197,10 @@ void TCompiler::InstallIntoSystemDir(TTargetOptions& TargetOptions, const std::s
   if (folder.empty()) throw Exception("No " + where + " is known for " + TargetOptions.Target().DisplayName());
   const std::string systemCopy = IncludeTrailingPathDelimiter(folder) + ExtractFileName(BplFile);
   FLogger->Debug("  Installing into " + where + ": " + systemCopy);
-  if (win64 && !platform::DirectoryExists(folder)) SafeForceDirectories(folder);
+  if (win64 && !platform::DirectoryExists(folder)) {
+    RecordCreatedFolders(MissingFolders(folder));
+    SafeForceDirectories(folder);
+  }
   if (platform::FileExists(systemCopy)) {
     FLogger->Debug("  file already exists: " + systemCopy);
     FLogger->Debug("  deleting file: " + systemCopy);

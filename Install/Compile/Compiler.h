@@ -145,6 +145,8 @@ class TCompiler {
   // (added to those recorded before), before it creates any. Raises
   // Exception when the record cannot be written.
   void RecordCreatedFolders();
+  // The same for folders a later step of the run is to create.
+  void RecordCreatedFolders(const std::vector<std::string>& AFolders);
 
   // Takes the suite out of every IDE it is recorded as installed in.
   void Uninstall();
@@ -196,7 +198,8 @@ class TCompiler {
   // Replaces the copy of a run-time package in the folder where the IDE's
   // designer loads it from, recorded (SystemCopies.h) before it is made: the
   // system folder for a Win32 IDE ("SystemDir" in the log), the IDE's Win64
-  // package output folder for the 64-bit IDE, created if it is missing.
+  // package output folder for the 64-bit IDE, created if it is missing (and
+  // then recorded among the created folders, so the removal deletes it).
   void InstallIntoSystemDir(TTargetOptions& TargetOptions, const std::string& BplFile);
   // Unpacks the object files of an import library in the output folder;
   // a library that cannot be listed is left as it is.

@@ -65,7 +65,12 @@ void TCompiler::RecordCreatedFolders() {
                                     data.StartFolderSelectedFull()}) {
     for (const std::string& one : MissingFolders(folder)) missing.push_back(one);
   }
-  data.AddCreatedFolders(missing);
+  RecordCreatedFolders(missing);
+}
+
+void TCompiler::RecordCreatedFolders(const std::vector<std::string>& AFolders) {
+  TInstallData& data = *InstallData;
+  data.AddCreatedFolders(AFolders);
   if (data.CreatedFolders().empty()) return;
   if (!data.SaveCreatedFolders(data.CreatedFolders())) {
     throw Exception(std::string("Cannot record the folders the installation creates under HKEY_LOCAL_MACHINE\\") +

@@ -1,8 +1,8 @@
 // The folders an installation creates (the installation folder and its
 // parents, the demo folder and its parents, the levels of the Start-menu
-// group), recorded under the product key before they are made, so that the
-// removal takes out each of them that is empty at its end and never a
-// folder that was there before.
+// group, the 64-bit IDE's Win64 package output folder), recorded under the
+// product key before they are made, so that the removal takes out each of
+// them that is empty at its end and never a folder that was there before.
 #pragma once
 
 #include <string>

@@ -166,7 +166,7 @@ int TCompiler::PlannedPackageCount(TTargetOptions& TargetOptions) {
       ++sets;
   }
   // Each set is a run-time package, and a design-time one where the IDE has a designer.
-  return TargetOptions.IsSupportDesigner() ? 2 * sets : sets;
+  return TargetOptions.UsesDesigner() ? 2 * sets : sets;
 }
 
 void TCompiler::CopySourceForms(const std::string& AFormsDir) {
@@ -181,7 +181,7 @@ void TCompiler::CompileTarget(TTargetOptions& TargetOptions) {
   TInstallData& data = TargetOptions.InstallData();
   TCompileTarget& target = TargetOptions.Target();
   const std::string bplDir = TargetOptions.BPLDir();
-  const bool designer = TargetOptions.IsSupportDesigner();
+  const bool designer = TargetOptions.UsesDesigner();
   if (!TargetOptions.HasFolderNames()) {
     throw Exception("No output folder is known for " + target.DisplayName() + " (product version " +
                     std::to_string(target.Version()) + "): nothing is built for it");
@@ -207,6 +207,13 @@ void TCompiler::CompileTarget(TTargetOptions& TargetOptions) {
   FLogger->Debug("Uninstalling core packages");
   UninstallPackage(TargetOptions, "vxVexorinDsgn");
   UninstallPackage(TargetOptions, "vxVexorin");
+  // The 64-bit IDE is left this time ("IDE registration" unchecked): nothing
+  // registers the criteria and text-editor packages there anew, so an earlier
+  // run's go from its lists and its Win64 package output folder too.
+  if (TargetOptions.InstalledIn64BitIDE() && !designer) {
+    for (const char* package : {"vxQuillonDsgn", "vxQuillon", "vxMarlinDsgn", "vxMarlin"})
+      UninstallPackage(TargetOptions, package);
+  }
   FLogger->Debug("Remove component folders from IDE paths collections");
   RemoveLibraryPath(TargetOptions);
   RemoveSourcePath(TargetOptions);

@@ -6,7 +6,7 @@
 void TMetadataProvider::Compile(TCompiler& ACompiler, TTargetOptions& ATargetOptions) {
   BeforeCompileRuntime(ATargetOptions);
   ACompiler.CompilePackage(ATargetOptions, GetRuntimePackageName(ATargetOptions.Target()), fStandard, false);
-  if (ATargetOptions.IsSupportDesigner()) {
+  if (ATargetOptions.UsesDesigner()) {
     BeforeCompileDesign(ATargetOptions);
     ACompiler.CompilePackage(ATargetOptions, GetDesignPackageName(ATargetOptions.Target()), fStandard, true);
   }

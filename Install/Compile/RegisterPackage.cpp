@@ -19,7 +19,7 @@ std::string PreparedPath(const TCompileTarget& target, const std::string& path) 
 
 void TCompiler::InstallPackage(TTargetOptions& TargetOptions, const std::string& PackageName,
                                const std::string& ADescription) {
-  if (!TargetOptions.IsSupportDesigner()) return;
+  if (!TargetOptions.UsesDesigner()) return;
   FLogger->Debug("Installing package:" + PackageName);
   std::string fileName = JoinPath(TargetOptions.BPLDir(), GetPackageName(TargetOptions.Target(), PackageName));
   fileName = ChangeFileExt(fileName, ".bpl");

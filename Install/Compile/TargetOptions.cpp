@@ -20,7 +20,10 @@ using platform::RegRoot;
 
 namespace {
 
-// The record's value that says the 64-bit IDE got the suite (Win64 targets only).
+// The record's value that says the 64-bit IDE got the suite, written for a
+// Win64 target that supports that IDE (or had the suite in it). A record
+// without it was written while the target's "IDE registration" box was
+// disabled and cleared, so its "IDE Registration" says nothing of that IDE.
 constexpr const char* kInstalledIn64BitIDEValue = "64-bit IDE";
 
 // A Boolean kept as a REG_DWORD; any non-zero value is True. The value is read
@@ -108,7 +111,10 @@ bool TTargetOptions::LoadFromRegistry() {
   if (!key.OpenRead(RegRoot::LocalMachine, RegistryKey())) return false;
   fInstalled = ReadBool(key, "Installed");
   fIDERegistration = ReadBool(key, "IDE Registration");
-  fInstalledIn64BitIDE = key.ValueExists(kInstalledIn64BitIDEValue) && ReadBool(key, kInstalledIn64BitIDEValue);
+  const bool knows64BitIDE = key.ValueExists(kInstalledIn64BitIDEValue);
+  fInstalledIn64BitIDE = knows64BitIDE && ReadBool(key, kInstalledIn64BitIDEValue);
+  // The box as a new installation has it, so an update serves the 64-bit IDE.
+  if (!knows64BitIDE && fTarget->Supports64BitDesigner()) fIDERegistration = true;
   if (key.ValueExists("ExtractObjFromLib")) fExtractObjFromLib = ReadBool(key, "ExtractObjFromLib");
   const TMetadataProvidersList& providers = fInstallData->MetaProviders();
   for (int i = 0; i < providers.Count(); ++i) {
@@ -140,7 +146,9 @@ void TTargetOptions::SaveToRegistry() {
   record.String("BPLDir", BPLDir());
   record.String("DCPDir", DCPDir());
   record.Bool("IDE Registration", fIDERegistration);
-  if (fTarget->Platform() == ctpWin64) record.Bool(kInstalledIn64BitIDEValue, fInstalledIn64BitIDE);
+  if (fTarget->Supports64BitDesigner() || fInstalledIn64BitIDE) {
+    record.Bool(kInstalledIn64BitIDEValue, fInstalledIn64BitIDE);
+  }
   record.Bool("ExtractObjFromLib", fExtractObjFromLib);
   const TMetadataProvidersList& providers = fInstallData->MetaProviders();
   for (int i = 0; i < providers.Count(); ++i) {
@@ -191,6 +199,10 @@ bool TTargetOptions::IsSupportDB() const { return fTarget->FindPackageEx("dcldb"
 
 bool TTargetOptions::IsSupportDesigner() const {
   return fTarget->Platform() == ctpWin32 || fTarget->Supports64BitDesigner();
+}
+
+bool TTargetOptions::UsesDesigner() const {
+  return fTarget->Platform() == ctpWin32 || (fTarget->Supports64BitDesigner() && fIDERegistration);
 }
 
 bool TTargetOptions::IsSupportCompilationMode() const {

@@ -71,10 +71,15 @@ class TTargetOptions {
   // The IDE takes design-time packages: every Win32 target, and a Win64
   // target whose IDE has the 64-bit IDE (TCompileTarget::Supports64BitDesigner).
   bool IsSupportDesigner() const;
-  // The IDE's design-time package lists are to be cleaned by a removal: it
-  // takes design-time packages now, or the record says the 64-bit IDE got
-  // them (its files may have gone since).
-  bool HasDesignerRegistration() const { return IsSupportDesigner() || fInstalledIn64BitIDE; }
+  // The run builds and registers design-time packages for the IDE: every
+  // Win32 target (its "IDE registration" box decides nothing), and a Win64
+  // target that supports the 64-bit IDE while that box is checked; unchecked,
+  // such a target gets what a Win64 target without the 64-bit IDE gets.
+  bool UsesDesigner() const;
+  // The IDE's design-time package lists are to be cleaned by a removal: the
+  // run registers design-time packages, or the record says the 64-bit IDE
+  // got them (its files may have gone since, or the box is unchecked now).
+  bool HasDesignerRegistration() const { return UsesDesigner() || fInstalledIn64BitIDE; }
   bool IsSupportCompilationMode() const;
   bool IsOldDevExpressDetected() const;
   std::string GetBpr2Mak() const;

@@ -336,10 +336,11 @@ void TCompiler::Remove() {
 
   FLogger->Info("Delete Start menu Program Folder...");
   DeleteStartMenu();
+  // The copies first: a created folder that held one is empty then.
+  RemoveRecordedSystemCopies();
   const std::vector<std::string> createdFoldersKept = RemoveCreatedFolders();
   FLogger->Info("Completed");
   FLogger->Info("");
-  RemoveRecordedSystemCopies();
   // Nothing took the suite out of these IDEs: their configuration could not be read.
   const TTargetOptionsList& list = data.TargetOptions();
   for (int i = 0; i < list.Count(); ++i) {

@@ -179,9 +179,11 @@ class EngineRunTest : public ::testing::Test {
     EXPECT_FALSE(platform::FileExists(bplDir + "\\vxVexorinDsgn" + suffix + ".bpl"));
     EXPECT_EQ(PackageListOf(ide, "Known Packages x64"), known64Before);
     EXPECT_EQ(FilesIn(ide.commonDir + "\\Bpl\\Win64"), std::vector<std::string>{});
+    // Its record holds no "64-bit IDE": should that IDE come later, the
+    // record reads as one written before it was served.
     platform::RegistryKey record;
     ASSERT_TRUE(record.OpenRead(platform::RegRoot::LocalMachine, x64.RegistryKey()));
-    EXPECT_EQ(record.ReadDWord("64-bit IDE"), std::optional<uint32_t>(0));
+    EXPECT_FALSE(record.ValueExists("64-bit IDE"));
     // Its compiler refuses a design-time package: the 64-bit designide.dcp is missing.
     const size_t mark = machine.Log().size();
     try {
@@ -623,6 +625,105 @@ TEST_F(EngineRunTest, The64BitIdeRecordOutlivesItsExecutable) {
   EXPECT_TRUE(machine.Options(kRs13Win64).Installed());
   EXPECT_FALSE(machine.Options(kRs13Win64).InstalledIn64BitIDE());
   platform::RegDeleteKeyTree(platform::RegRoot::LocalMachine, kProductRegistryKey);
+}
+
+// The Win64 target's "IDE registration" box means the 64-bit IDE. Run after
+// run on one machine: checked, the design-time packages are registered there
+// and the run-time packages copied into its Win64 package output folder;
+// unchecked, the target gets what a Win64 target without the 64-bit IDE gets
+// and what an earlier run put into that IDE goes; an update keeps the choice.
+// A record written before the 64-bit IDE was served (no "64-bit IDE" value,
+// its box stored cleared as it was shown then) is updated into that IDE.
+TEST_F(EngineRunTest, The64BitIdeFollowsTheIdeRegistrationBox) {
+  ideprofiles::IdeOptions options;
+  options.ide64 = true;
+  const ideprofiles::InstalledIde& ide = machine.Install("bds37", options);
+  const std::string win64Bpl = ide.commonDir + "\\Bpl\\Win64";
+  const auto known64Before = PackageListOf(ide, "Known Packages x64");
+  std::vector<std::string> known64With = known64Before;
+  for (const char* name : {"vxVexorinDsgnD30.bpl", "vxMarlinDsgnD30.bpl", "vxQuillonDsgnD30.bpl"})
+    known64With.push_back(machine.demoDir + "\\RadStudio13x64\\" + name + " = Vexorin Component");
+  for (const auto& [suffix, description] : std::vector<std::pair<std::string, std::string>>{
+           {"ADO", "ADO"}, {"IBEx", "IBExpress"}, {"DbEx", "dbExpress"}, {"FireDAC", "FireDAC"}})
+    known64With.push_back(machine.demoDir + "\\RadStudio13x64\\VxVexorinDsgn" + suffix +
+                          "D30.bpl = Vexorin Component " + description + " Connectivity");
+  std::sort(known64With.begin(), known64With.end());
+  const std::vector<std::string> copies = {"VxVexorinADOD30.bpl",  "VxVexorinDbExD30.bpl", "VxVexorinFireDACD30.bpl",
+                                           "VxVexorinIBExD30.bpl", "vxMarlinD30.bpl",      "vxQuillonD30.bpl",
+                                           "vxVexorinD30.bpl"};
+  enum Box { kAsRead, kChecked, kUnchecked };
+  struct Step {
+    const char* what;
+    TInstallType type;
+    bool oldRecord;  // the record rewritten first as the version before the 64-bit IDE wrote it
+    bool boxRead;    // the box as the run finds it
+    Box box;         // what the user makes of it
+    bool in64BitIde;
+  };
+  const Step steps[] = {
+      {"new installation, the box as it comes", itNew, false, true, kAsRead, true},
+      {"maintenance, the box unchecked", itMainternance, false, true, kUnchecked, false},
+      {"update, the unchecked box kept", itUpdate, false, false, kAsRead, false},
+      {"update of an old record, as --autoupdate runs it", itUpdate, true, true, kAsRead, true},
+      {"maintenance, the box unchecked again", itMainternance, false, true, kUnchecked, false},
+      {"maintenance, the box checked again", itMainternance, false, false, kChecked, true},
+  };
+  int version = 4;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    platform::RegistryKey record;
+    if (step.oldRecord) {
+      // The 64-bit IDE as an old version left it: nothing registered there;
+      // the box's value 0, as it was disabled and cleared then.
+      ASSERT_TRUE(record.OpenWrite(platform::RegRoot::LocalMachine, machine.Options(kRs13Win64).RegistryKey(), false));
+      ASSERT_TRUE(record.DeleteValue("64-bit IDE"));
+      ASSERT_TRUE(record.WriteDWord("IDE Registration", 0));
+    }
+    if (step.type == itUpdate)
+      WriteFile(pkg + "\\version", "5.12." + std::to_string(version++) + " Professional With Sources\r\n");
+    TInstallData& data = Load();
+    ASSERT_EQ(data.InstallType(), step.type);
+    TTargetOptions& x64 = machine.Options(kRs13Win64);
+    EXPECT_EQ(x64.IDERegistration(), step.boxRead);
+    if (step.box != kAsRead) x64.SetIDERegistration(step.box == kChecked);
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+
+    EXPECT_EQ(PackageListOf(ide, "Known Packages x64"), step.in64BitIde ? known64With : known64Before);
+    EXPECT_EQ(FilesIn(win64Bpl), step.in64BitIde ? copies : std::vector<std::string>{});
+    ASSERT_TRUE(record.OpenRead(platform::RegRoot::LocalMachine, x64.RegistryKey()));
+    EXPECT_EQ(record.ReadDWord("64-bit IDE"), std::optional<uint32_t>(step.in64BitIde ? 1 : 0));
+    EXPECT_EQ(record.ReadDWord("IDE Registration"), std::optional<uint32_t>(step.in64BitIde ? 1 : 0));
+  }
+}
+
+// The Win64 package output folder that the installation had to create goes
+// with the uninstallation; one that was there before stays.
+TEST_F(EngineRunTest, The64BitIdeOutputFolderGoesOnlyIfTheInstallationMadeIt) {
+  ideprofiles::IdeOptions options;
+  options.ide64 = true;
+  const ideprofiles::InstalledIde& ide = machine.Install("bds37", options);
+  const std::string bpl = ide.commonDir + "\\Bpl";
+  const std::string win64Bpl = bpl + "\\Win64";
+  // An IDE that never built a Win64 package has no such folder yet.
+  ASSERT_EQ(FilesIn(win64Bpl), std::vector<std::string>{});
+  ASSERT_TRUE(platform::RemoveEmptyDirectory(win64Bpl));
+  for (const bool existed : {false, true}) {
+    SCOPED_TRACE(existed ? "the folder was there" : "no folder");
+    if (existed) {
+      ASSERT_TRUE(SafeForceDirectories(win64Bpl));
+    }
+    Load();
+    ASSERT_EQ(Run(), "");
+    ASSERT_EQ(FilesIn(win64Bpl).size(), 7u);
+    TInstallData& data = Load(atUninstall);
+    data.SetInstallType(itUninstall);
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+    EXPECT_EQ(platform::DirectoryExists(win64Bpl), existed);
+    EXPECT_TRUE(platform::DirectoryExists(bpl));
+    EXPECT_FALSE(platform::RegKeyExists(platform::RegRoot::LocalMachine, kProductRegistryKey));
+  }
 }
 
 TEST_F(EngineRunTest, RadStudio13WithoutThe64BitIdeAsBefore) {

@@ -385,3 +385,35 @@ TEST_F(UnattendedRunTest, TheUninstallEntryTellsDeploymentToolsHowToRemoveTheSui
   ASSERT_EQ(RunWith("--autoupdate --autoclose").exitCode, kExitSuccess);
   expectValues("5.12.4.900 Professional Edition With Sources");
 }
+
+// A Win64 record of RAD Studio 13 written while its 64-bit IDE was not served
+// (the IDE came later, or the version before did not know it) lacks "64-bit
+// IDE" and holds the "IDE registration" box cleared, as it was shown then.
+// --autoupdate serves the 64-bit IDE all the same, as a new installation does.
+TEST_F(UnattendedRunTest, AutoupdateOfAnOldRecordServesThe64BitIde) {
+  MakeMachine("delphi7");
+  InstallIde("bds37 --ide64");
+  const std::string ide64 = machine + "/drive_c/Program Files (x86)/Embarcadero/Studio/37.0/bin64/bds.exe";
+  const std::string saved = root + "/bds64.exe";
+  std::filesystem::rename(ide64, saved);
+  ASSERT_EQ(RunWith("--autoinstall --autoclose").exitCode, kExitSuccess);
+  const std::string recordKey = std::string(kProductKey) + "\\Embarcadero RAD Studio 13 Win64 (Enterprise)";
+  const std::string known64 = "HKEY_CURRENT_USER\\Software\\Embarcadero\\BDS\\37.0\\Known Packages x64";
+  const std::string win64Bpl = "/drive_c/Users/Public/Documents/Embarcadero/Studio/37.0/Bpl/Win64/vxVexorinD30.bpl";
+  EXPECT_TRUE(Has(Show(recordKey), "\"IDE Registration\"=dword:00000000"));
+  EXPECT_FALSE(Has(Show(recordKey), "64-bit IDE"));
+  EXPECT_FALSE(Has(Show(known64), "vxVexorin"));
+  EXPECT_FALSE(Exists(win64Bpl));
+
+  std::filesystem::rename(saved, ide64);
+  WriteHost(machine + kPackage + "/version", "5.12.4.900 Professional With Sources\r\n");
+  const auto run = RunWith("--autoupdate --autoclose");
+  ASSERT_EQ(run.exitCode, kExitSuccess) << run.output;
+  const std::string record = Show(recordKey);
+  EXPECT_TRUE(Has(record, "\"IDE Registration\"=dword:00000001")) << record;
+  EXPECT_TRUE(Has(record, "\"64-bit IDE\"=dword:00000001")) << record;
+  EXPECT_TRUE(Has(Show(known64),
+                  "\"C:\\\\Users\\\\Public\\\\Documents\\\\Orlentix\\\\RadStudio13x64\\\\vxVexorinDsgnD30.bpl\"="
+                  "\"Vexorin Component\"\n"));
+  EXPECT_TRUE(Exists(win64Bpl));
+}
