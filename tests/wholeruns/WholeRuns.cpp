@@ -261,7 +261,8 @@ std::vector<std::string> RunMachine::ErrorLines(const std::string& transcript) {
         continue;
       }
       if (line.rfind("  ", 0) == 0) {
-        messageBox += " " + line.substr(2);
+        messageBox += ' ';
+        messageBox += line.substr(2);
         continue;
       }
       messageBox.clear();
