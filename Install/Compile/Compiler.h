@@ -211,8 +211,7 @@ class TCompiler {
   // in its encoding with CR LF line ends. A missing file is left alone.
   void ReplaceInFile(const std::string& AFileName, const TReplacements& AReplacements);
   // One extraction phase: the target folder, the archiver run in it, its exit code.
-  void RunArchiver(const std::string& ACommand, const std::string& AParameters, const std::string& ATarget,
-                   const std::string& ASetupDir);
+  void RunArchiver(const std::string& ACommand, const std::string& AParameters, const std::string& ATarget);
   // The entries the archiver lists for the parameters (the archive and the
   // same selection as the extraction); raises Exception when it fails.
   std::vector<TExtractedEntry> ListArchive(const std::string& ACommand, const std::string& AParameters,

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -214,7 +215,8 @@ bool ChildProcess::CreatePipes() {
   return true;
 }
 
-bool ChildProcess::Create(const std::string& commandLine, const std::string& currentDir) {
+bool ChildProcess::Create(const std::string& commandLine, const std::string& currentDir,
+                          const std::vector<std::pair<std::string, std::string>>& environmentChanges) {
   auto& machine = simwin::Machine::Current();
   impl_->failedCall = "CreateProcess";
   const auto split = SplitProgram(commandLine);
@@ -259,7 +261,17 @@ bool ChildProcess::Create(const std::string& commandLine, const std::string& cur
   env.push_back("SIMWIN_CWD=" + windowsDir);
   env.push_back("SIMWIN_EXE=" + split->program);
   env.push_back("SIMWIN_COMMAND_LINE=" + commandLine);
-  env.push_back("SIMWIN_ENVIRONMENT=" + simwin::SerializeEnvironment(machine.Environment()));
+  auto windowsEnvironment = machine.Environment();
+  for (const auto& [name, value] : environmentChanges) {
+    auto it = std::find_if(windowsEnvironment.begin(), windowsEnvironment.end(),
+                           [&](const auto& variable) { return SameTextAscii(variable.first, name); });
+    if (it == windowsEnvironment.end()) {
+      windowsEnvironment.emplace_back(name, value);
+    } else {
+      it->second = value;
+    }
+  }
+  env.push_back("SIMWIN_ENVIRONMENT=" + simwin::SerializeEnvironment(windowsEnvironment));
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
