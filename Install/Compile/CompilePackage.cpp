@@ -99,6 +99,8 @@ void TCompiler::CompilePackage(TTargetOptions& TargetOptions, const std::string&
   TCompileTarget& target = TargetOptions.Target();
   FLogger->Debug("Compiling package: " + PackageName);
   const std::string packageFile = GetPackageName(target, PackageName);
+  FProgress.PackageFile = packageFile;
+  ReportProgress();
   if (TargetOptions.HaveDCCCompiler()) {
     if (target.IsBCB() && !target.IsBDS()) {
       CompileWithMake(TargetOptions, packageFile);
@@ -206,8 +208,12 @@ void TCompiler::InstallIntoSystemDir(TTargetOptions& TargetOptions, const std::s
     FLogger->Debug("  target file not exist before installing: " + systemCopy);
   }
   // Recorded before it is made: a removal then finds the copy whatever
-  // happens to this IDE's installation afterwards.
-  RecordSystemCopy(systemCopy, TargetOptions.Target().DisplayName());
+  // happens to this IDE's installation afterwards. A run records its copies
+  // before the builds (RecordPlannedSystemCopies), so that a build running
+  // beside others writes nothing to the registry.
+  if (FRecordedSystemCopies.count(platform::AsciiUpperCase(systemCopy)) == 0) {
+    RecordSystemCopy(systemCopy, TargetOptions.Target().DisplayName());
+  }
   if (!platform::CopyFileTo(BplFile, systemCopy, false)) {
     const uint32_t code = platform::LastErrorCode();
     // The system error names no file: the copy that failed is named first.
@@ -215,6 +221,7 @@ void TCompiler::InstallIntoSystemDir(TTargetOptions& TargetOptions, const std::s
     FLogger->Error("  ERROR: cannot installing into SystemDir");
     RaiseOSError(code);
   }
+  FMadeSystemCopies.insert(platform::AsciiUpperCase(systemCopy));
   FLogger->Debug("  installing into SystemDir successful");
   if (!platform::FileExists(systemCopy)) {
     throw Exception("File not exists after installing into SystemDir: " + systemCopy);
