@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -285,6 +286,7 @@ bool ChildProcess::Create(const std::string& commandLine, const std::string& cur
     SetLastErrorCode(simwin::kErrGenFailure);
     return false;
   }
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) {
     ::close(go[0]);
@@ -293,6 +295,11 @@ bool ChildProcess::Create(const std::string& commandLine, const std::string& cur
     return false;
   }
   if (pid == 0) {
+    // A tool ends with the program that started it (as the tools of a
+    // Windows job object do): a program killed while tools run leaves none
+    // of them running on.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(1);
     ::setpgid(0, 0);
     ::close(go[1]);
     ::dup2(impl_->inRead, 0);

@@ -25,6 +25,24 @@ std::mutex& InheritLock() {
   return lock;
 }
 
+// The job object every child is put into: it is closed when this process
+// ends, however it ends, and its children end with it, so a program killed
+// while tools run leaves none of them running on. Null when it cannot be made.
+HANDLE ChildrenJob() {
+  static HANDLE job = [] {
+    HANDLE made = CreateJobObjectW(nullptr, nullptr);
+    if (made == nullptr) return made;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+      CloseHandle(made);
+      return HANDLE{nullptr};
+    }
+    return made;
+  }();
+  return job;
+}
+
 bool SameNameIgnoringCase(std::wstring_view a, std::wstring_view b) {
   return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
          CSTR_EQUAL;
@@ -173,6 +191,9 @@ bool ChildProcess::Create(const std::string& commandLine, const std::string& cur
     CloseHandleOnce(p.inWrite);
     CloseHandleOnce(p.outWrite);
   }
+  // Where the system refuses (a program already in a job that allows no
+  // other), the child runs as before, outside it.
+  if (HANDLE job = ChildrenJob(); job != nullptr) AssignProcessToJobObject(job, p.pi.hProcess);
   p.info.hProcess = reinterpret_cast<uintptr_t>(p.pi.hProcess);
   p.info.hThread = reinterpret_cast<uintptr_t>(p.pi.hThread);
   p.info.dwProcessId = p.pi.dwProcessId;
