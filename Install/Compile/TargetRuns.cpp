@@ -114,6 +114,9 @@ void TTargetRuns::StartBuilds() {
       FGroups.push_back({run.get()});
     }
   }
+  // One job builds each IDE just before its registration, on the calling
+  // thread: one IDE after the other, no tool running while an IDE registers.
+  if (FEngine.Jobs() <= 1) return;
   const size_t threads = std::min(FGroups.size(), static_cast<size_t>(FEngine.Jobs()));
   for (auto& group : FGroups) {
     // A building engine runs no window: the waiting thread does that.
@@ -188,6 +191,16 @@ void TTargetRuns::WaitForBuild(TRun& ARun) {
 
 void TTargetRuns::Register(TRun& ARun) {
   if (ARun.Kind != TKind::Install) return;
+  if (!ARun.Failed && FThreads.empty()) {
+    // Built here: the bar follows each package as it is built.
+    const auto keep = ARun.Engine->FOnProgress;
+    ARun.Engine->FOnProgress = [this, keep](const TEngineProgress& AProgress) {
+      keep(AProgress);
+      ReportProgress();
+    };
+    Build(ARun);
+    ARun.Engine->FOnProgress = keep;
+  }
   if (!ARun.Failed) WaitForBuild(ARun);
   ARun.Engine->FOnIdle = FEngine.FOnIdle;
   ARun.Engine->ForgetUnmadeSystemCopies();

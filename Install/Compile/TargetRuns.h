@@ -1,7 +1,8 @@
 // The work of TCompiler::Compile over the IDEs, in three phases: the earlier
 // installations taken out one IDE after the other; the packages built, up to
 // the engine's Jobs() IDEs at once, each IDE on a thread of its own with an
-// engine of its own; the registrations one IDE after the other. The calling
+// engine of its own (with one job, each IDE on the calling thread just before
+// its registration); the registrations one IDE after the other. The calling
 // thread makes every registry and IDE configuration write, in the IDEs' order
 // (from the last to the first), and writes each IDE's log lines, kept together,
 // to the run's log in that order, so that the log reads as that of IDEs
