@@ -1,11 +1,9 @@
 #include "CapExec.h"
 
-#include <optional>
 #include <vector>
 
 #include "CapExecLines.h"
 #include "SysUtils.h"
-#include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/System.h"
 
@@ -13,31 +11,6 @@ namespace {
 
 constexpr uint32_t kPollInterval = 80;
 constexpr uint32_t kCtrlCGrace = 500;
-
-// Gives the child its own PATH through this process's environment, which the
-// child inherits, and puts the old value back whatever way the call ends.
-class TPathOverride {
- public:
-  explicit TPathOverride(const std::string& value) {
-    if (value.empty()) return;
-    FSaved = platform::GetEnv("PATH");
-    FChanged = platform::SetEnv("PATH", value);
-  }
-  ~TPathOverride() {
-    if (!FChanged) return;
-    if (FSaved) {
-      platform::SetEnv("PATH", *FSaved);
-    } else {
-      platform::UnsetEnv("PATH");
-    }
-  }
-  TPathOverride(const TPathOverride&) = delete;
-  TPathOverride& operator=(const TPathOverride&) = delete;
-
- private:
-  std::optional<std::string> FSaved;
-  bool FChanged = false;
-};
 
 // One pass over the output pipe: reads what is waiting in one read and hands
 // out the complete lines; the last pass (`endOfOutput`, the child has ended)
@@ -72,8 +45,9 @@ int32_t CaptureExecute(const std::string& ACommand, const std::string& AParamete
   if (!AOnLine) return result;
   platform::ChildProcess child;
   if (!child.CreatePipes()) RaiseCallFailure(child);
-  TPathOverride path(APathValue);
-  if (!child.Create(ACommand + " " + AParameters, ACurrentDir)) RaiseCallFailure(child);
+  std::vector<std::pair<std::string, std::string>> environment;
+  if (!APathValue.empty()) environment.emplace_back("PATH", APathValue);
+  if (!child.Create(ACommand + " " + AParameters, ACurrentDir, environment)) RaiseCallFailure(child);
   try {
     if (AOnProcessStarted) AOnProcessStarted(child.Information());
     if (!child.Resume()) RaiseCallFailure(child);

@@ -20,8 +20,10 @@ using TProcessStartedEvent = void (*)(platform::ProcessInformation& ProcessInfor
 // line) in ACurrentDir and returns the child's exit code: -2 when nothing was
 // started (no line handler) or the exit code cannot be read, 1 for a child
 // stopped because a handler set Abort. With ACtrlCOnAbort the child is first
-// sent Ctrl-C and given 500 ms. A non-empty APathValue is the child's PATH;
-// this process's PATH is the old one again when the call returns. A failing
+// sent Ctrl-C and given 500 ms. A non-empty APathValue is the child's PATH,
+// given with its creation (the program itself is looked for with this
+// process's PATH): this process's environment and current folder are never
+// changed, so threads may run tools side by side. A failing
 // system call (CreatePipe, SetHandleInformation, CreateProcess, ResumeThread,
 // the waits, TerminateProcess) raises Exception "<call> fails: error code N[
 // Message: text]", with the child ended first; no child is left running

@@ -43,6 +43,24 @@ TCmdOptions::TCmdOptions(const std::vector<std::string>& args, HelpAction helpAc
     std::exit(kExitHelp);
   }
   FItemList.clear();
+  ParseJobs();
+}
+
+void TCmdOptions::ParseJobs() {
+  if (FJobsText.empty()) return;
+  // A whole number from 1 up, in decimal digits only.
+  constexpr int kMaxJobs = 1024;
+  int value = 0;
+  bool valid = FJobsText.size() <= 4;
+  for (const char c : FJobsText) {
+    if (c < '0' || c > '9') valid = false;
+    if (valid) value = value * 10 + (c - '0');
+  }
+  if (!valid || value < 1 || value > kMaxJobs) {
+    FJobsError = "--jobs= needs a whole number from 1 to " + std::to_string(kMaxJobs) + ", not \"" + FJobsText + "\"";
+    return;
+  }
+  FJobs = value;
 }
 
 void TCmdOptions::AddBoolOption(const std::string& name, const std::string& help, bool& field) {
@@ -76,6 +94,7 @@ void TCmdOptions::RegisterOptions() {
   AddBoolOption("--help", "Show this screen.", FHelp);
   AddBoolOption("/?", "", FHelp);
   AddBoolOption("-h", "", FHelp);
+  AddStringOption("--jobs=", "Builds the packages for up to X IDEs at once (1: one after the other).", FJobsText);
 }
 
 std::string TCmdOptions::FormatHelp() const {

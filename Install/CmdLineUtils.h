@@ -83,6 +83,12 @@ class TCmdOptions {
   void SetRegistryKeyBCB(const std::string& value) { FRegistryKeyBCB = value; }
   const std::string& RegistryKeyBDS() const { return FRegistryKeyBDS; }
   void SetRegistryKeyBDS(const std::string& value) { FRegistryKeyBDS = value; }
+  // The IDEs to build at once as --jobs= gives it: 0 when the option is not
+  // given (the engine then takes the processors the program may use).
+  int Jobs() const { return FJobs; }
+  void SetJobs(int value) { FJobs = value; }
+  // What is wrong with the value of --jobs=; "" when nothing is.
+  const std::string& JobsError() const { return FJobsError; }
 
   // The help screen as PrintHelp writes it, lines ending in CR LF.
   static std::string HelpText();
@@ -97,6 +103,7 @@ class TCmdOptions {
 
  private:
   std::string FormatHelp() const;
+  void ParseJobs();
 
   bool FIgnoreIDE = false;
   bool FKeepFiles = false;
@@ -113,6 +120,9 @@ class TCmdOptions {
   std::string FRegistryKeyDelphi;
   std::string FRegistryKeyBCB;
   std::string FRegistryKeyBDS;
+  std::string FJobsText;
+  int FJobs = 0;
+  std::string FJobsError;
   // The option table; it exists only while the constructor runs.
   std::vector<std::unique_ptr<TItem>> FItemList;
 };

@@ -129,6 +129,12 @@ int main(int argc, char** argv) {
   }
 
   gui::Application::Instance().SetTitle("Vexorin Installer");
+  if (!CmdOptions->JobsError().empty()) {
+    gui::MessageBox("Setup cannot start: " + CmdOptions->JobsError() + ".", gui::Application::Instance().Title(),
+                    gui::MsgButtons::Ok, gui::MsgIcon::Error);
+    FinalizeCmdLineUtils();
+    return kExitCannotStart;
+  }
   // One setup program at a time: two runs would write the same IDE
   // configuration at once. Taken before the installation is read or anything
   // changes, and held until the program ends.

@@ -14,6 +14,11 @@ void TLogBase::MessageStrings(TLogSeverity ASeverity, const std::vector<std::str
   }
 }
 
+void TLogBase::Replay(const TLogMessage& AMessage) {
+  LogMessage(AMessage.Severity, AMessage.Message, AMessage.Timestamp);
+  if (fOnLogMessage) fOnLogMessage(this, AMessage.Timestamp, AMessage.Severity, AMessage.Message);
+}
+
 void TLogToList::LogMessage(TLogSeverity ASeverity, const std::string& AMessage, TDateTime ATimeStamp) {
   fMessages.push_back({ATimeStamp, ASeverity, AMessage});
 }

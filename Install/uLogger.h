@@ -38,6 +38,8 @@ class TLogBase {
   // Every line in order, each stored and then told, all with one timestamp
   // read before the first. An empty list logs nothing.
   void MessageStrings(TLogSeverity ASeverity, const std::vector<std::string>& AMessage);
+  // A message logged earlier elsewhere, with its own time: stored, then told.
+  void Replay(const TLogMessage& AMessage);
 
   void Debug(const std::string& AMessage) { Message(lsDebug, AMessage); }
   void Info(const std::string& AMessage) { Message(lsInfo, AMessage); }

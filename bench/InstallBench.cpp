@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "common/IdeProfiles.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "platform/System.h"
 #include "platform/simwin/Machine.h"
 
 namespace fs = std::filesystem;
@@ -169,6 +171,89 @@ void BM_NewInstallation(benchmark::State& state) {
   state.counters["engine_ms_per_ide"] = (total - tools) / n / targets * 1000;
 }
 BENCHMARK(BM_NewInstallation)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// How long each IDE's build took in a run that built one IDE after the
+// other: from its "Compiling core packages" line to the first line of its
+// registration, which follows its build at once.
+std::vector<double> BuildSeconds(const TLogToList& log) {
+  std::vector<double> builds;
+  const TLogMessage* begun = nullptr;
+  for (const TLogMessage& message : log.Messages()) {
+    if (message.Message == "Compiling core packages") begun = &message;
+    if (begun != nullptr && message.Message == "Adding component folders to IDE paths collections") {
+      builds.push_back(std::chrono::duration<double>(message.Timestamp - begun->Timestamp).count());
+      begun = nullptr;
+    }
+  }
+  return builds;
+}
+
+// One new installation into every target with the tools slowed down,
+// building `jobs` IDEs at once (0: as many as there are IDEs); its wall time
+// and the engine's log.
+double TimedInstallation(const char* slowdown, int milliseconds, int jobs, std::unique_ptr<TCompiler>& engine) {
+  StartFromPristine();
+  // The tools take their environment from the machine's, which the program passes on.
+  platform::SetEnv(slowdown, std::to_string(milliseconds));
+  engine = std::make_unique<TCompiler>();
+  engine->SetJobs(jobs > 0 ? jobs : InstallData->TargetOptions().Count());
+  const auto start = std::chrono::steady_clock::now();
+  engine->Extract(false);
+  engine->Compile();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  InstallData.reset();
+  return seconds;
+}
+
+// Builds side by side against one after the other, in each iteration: the
+// same new installation with --jobs=1 and with the benchmark's jobs, the
+// stand-in tools slowed so that tool time dominates as with real compilers.
+// Sleeping tools (mode 0) need no processor while they wait, so as many IDEs
+// as there are can build at once; tools that compute (mode 1) share the
+// machine's processors. Reports both wall times, their ratio, the longest
+// IDE build of the serial run, the serial phases (the serial run less its
+// builds) and the bound 1.2 x longest build + serial phases.
+void BM_BuildsSideBySide(benchmark::State& state) {
+  PrepareMachine();
+  const bool computing = state.range(0) == 1;
+  const int jobs = static_cast<int>(state.range(1));
+  const char* slowdown = computing ? "VEXORIN_STANDIN_BURN_MS" : "VEXORIN_STANDIN_DELAY_MS";
+  const int milliseconds = computing ? 20 : 40;
+  double serial = 0, parallel = 0, longest = 0, phases = 0;
+  int errors = 0;
+  for (auto _ : state) {
+    std::unique_ptr<TCompiler> engine;
+    serial += TimedInstallation(slowdown, milliseconds, 1, engine);
+    const std::vector<double> builds = BuildSeconds(engine->Logger());
+    double sum = 0, most = 0;
+    for (const double build : builds) {
+      sum += build;
+      most = std::max(most, build);
+    }
+    longest += most;
+    phases += serial - sum;
+    parallel += TimedInstallation(slowdown, milliseconds, jobs, engine);
+    for (const auto& message : engine->Logger().Messages()) errors += message.Severity >= lsError ? 1 : 0;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["processors"] = platform::ProcessorCount();
+  state.counters["tool_ms"] = milliseconds;
+  state.counters["serial_s"] = serial / n;
+  state.counters["parallel_s"] = parallel / n;
+  state.counters["ratio"] = parallel / serial;
+  state.counters["longest_ide_build_s"] = longest / n;
+  state.counters["serial_phases_s"] = phases / n;
+  state.counters["bound_s"] = (1.2 * longest + phases) / n;
+  state.counters["errors"] = errors;
+}
+// Mode (0 sleeping, 1 computing) and jobs (0: one per IDE; 2: the processors of the machine it was written on).
+BENCHMARK(BM_BuildsSideBySide)
+    ->Args({0, 0})
+    ->Args({1, 2})
+    ->ArgNames({"computing", "jobs"})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
 

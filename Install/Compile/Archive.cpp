@@ -102,7 +102,7 @@ void TCompiler::ExtractArchive(bool AForceExtract) {
   parameters += " \"*\" ";
   parameters += IdeExclusionSwitches(AForceExtract);
   parameters += ExcludeSwitch("Demos");
-  RunArchiver(command, parameters, target, setupDir);
+  RunArchiver(command, parameters, target);
   InstallData->SetInstalled(true);
   FLogger->Info("Extracting completed...");
 
@@ -110,7 +110,7 @@ void TCompiler::ExtractArchive(bool AForceExtract) {
   parameters = mode;
   parameters += archive;
   parameters += " \"Demos\" ";
-  RunArchiver(command, parameters, target, setupDir);
+  RunArchiver(command, parameters, target);
   FLogger->Info("Extracting Demos completed...");
 
   // Both phases together: what the removal is to take out again.
@@ -138,8 +138,7 @@ std::vector<TExtractedEntry> TCompiler::ListArchive(const std::string& ACommand,
   return entries;
 }
 
-void TCompiler::RunArchiver(const std::string& ACommand, const std::string& AParameters, const std::string& ATarget,
-                            const std::string& ASetupDir) {
+void TCompiler::RunArchiver(const std::string& ACommand, const std::string& AParameters, const std::string& ATarget) {
   FLogger->Debug(ACommand + " " + AParameters);
   FLogger->Info("Creating target dir:" + ATarget);
   if (!SafeForceDirectories(ATarget)) {
@@ -152,18 +151,12 @@ void TCompiler::RunArchiver(const std::string& ACommand, const std::string& APar
       throw Exception(message);
     }
   }
+  // The archiver works in the target folder, given with its process: this
+  // process's own current folder stays the package folder.
   FLogger->Debug("Change dir: " + ATarget);
-  if (!platform::SetCurrentDir(ATarget)) RaiseLastOSError();
   FLogger->Debug("Create process: " + ACommand);
   FLogger->Debug("Process params: " + AParameters);
-  int exitCode = 0;
-  try {
-    exitCode = RunTool(ACommand, AParameters, ATarget);
-  } catch (...) {
-    platform::SetCurrentDir(ASetupDir);
-    throw;
-  }
-  platform::SetCurrentDir(ASetupDir);
+  const int exitCode = RunTool(ACommand, AParameters, ATarget);
   if (exitCode != 0) {
     InstallData->SetInstalled(false);
     throw Exception("Error extracting component files from archive.\r" + ExtractErrorDescription(exitCode));

@@ -100,6 +100,8 @@ void TCompiler::CompilePackage(TTargetOptions& TargetOptions, const std::string&
   TCompileTarget& target = TargetOptions.Target();
   FLogger->Debug("Compiling package: " + PackageName);
   const std::string packageFile = GetPackageName(target, PackageName);
+  FProgress.PackageFile = packageFile;
+  ReportProgress();
   if (TargetOptions.HaveDCCCompiler()) {
     if (target.IsBCB() && !target.IsBDS()) {
       CompileWithMake(TargetOptions, packageFile);
@@ -187,12 +189,17 @@ void TCompiler::CompileWithDcc(TTargetOptions& TargetOptions, const std::string&
   if (platform::FileExists(configFile)) platform::RemoveFile(configFile);
 }
 
-void TCompiler::InstallIntoSystemDir(TTargetOptions& TargetOptions, const std::string& BplFile) {
+std::string TCompiler::RuntimeCopyDir(const TTargetOptions& TargetOptions) {
   // The 64-bit IDE finds a run-time package through its search path, which
   // holds its Win64 package output folder, not the system folder a 32-bit
   // program reaches.
+  if (TargetOptions.Target().Platform() == ctpWin64) return TargetOptions.Target().Win64BplOutputDir();
+  return platform::SystemDirectory();
+}
+
+void TCompiler::InstallIntoSystemDir(TTargetOptions& TargetOptions, const std::string& BplFile) {
   const bool win64 = TargetOptions.Target().Platform() == ctpWin64;
-  const std::string folder = win64 ? TargetOptions.Target().Win64BplOutputDir() : platform::SystemDirectory();
+  const std::string folder = RuntimeCopyDir(TargetOptions);
   const std::string where = win64 ? "Win64 package output folder" : "SystemDir";
   if (folder.empty()) throw Exception("No " + where + " is known for " + TargetOptions.Target().DisplayName());
   const std::string systemCopy = IncludeTrailingPathDelimiter(folder) + ExtractFileName(BplFile);
@@ -218,8 +225,12 @@ void TCompiler::InstallIntoSystemDir(TTargetOptions& TargetOptions, const std::s
     FLogger->Debug("  target file not exist before installing: " + systemCopy);
   }
   // Recorded before it is made: a removal then finds the copy whatever
-  // happens to this IDE's installation afterwards.
-  RecordSystemCopy(systemCopy, TargetOptions.Target().DisplayName());
+  // happens to this IDE's installation afterwards. A run records its copies
+  // before the builds (RecordPlannedSystemCopies), so that a build running
+  // beside others writes nothing to the registry.
+  if (FRecordedSystemCopies.count(platform::AsciiUpperCase(systemCopy)) == 0) {
+    RecordSystemCopy(systemCopy, TargetOptions.Target().DisplayName());
+  }
   if (!platform::CopyFileTo(BplFile, systemCopy, false)) {
     const uint32_t code = platform::LastErrorCode();
     // The system error names no file: the copy that failed is named first.
@@ -227,6 +238,7 @@ void TCompiler::InstallIntoSystemDir(TTargetOptions& TargetOptions, const std::s
     FLogger->Error("  ERROR: cannot installing into " + where);
     RaiseOSError(code);
   }
+  FMadeSystemCopies.insert(platform::AsciiUpperCase(systemCopy));
   FLogger->Debug("  installing into " + where + " successful");
   if (!platform::FileExists(systemCopy)) {
     throw Exception("File not exists after installing into " + where + ": " + systemCopy);

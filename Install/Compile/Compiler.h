@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "uLogger.h"
 
 class TTargetOptions;
+class TMetadataProvider;
 
 // The suite's entry in the Windows list of installed programs, below HKEY_LOCAL_MACHINE.
 inline constexpr const char* kUninstallRegistryKey =
@@ -27,7 +29,10 @@ inline constexpr const char* kUninstallRegistryKey =
 // How far the engine's current phase is: the IDE being worked on (from 1) of
 // the IDEs the phase works on, the packages of that IDE built so far of those
 // it is to build, and whether that IDE is done (whatever happened to it). The
-// extraction counts as one IDE without packages.
+// extraction counts as one IDE without packages. The compile phase builds
+// several IDEs at once: it counts the IDEs done (Target), the packages built
+// of all IDEs (PackagesBuilt of PackagesPlanned), and names each IDE building
+// now with its package ("Delphi 7.0 (Enterprise): vxVexorinD7.dpk").
 enum class TEnginePhase { Uninstall, Extract, Compile };
 struct TEngineProgress {
   TEnginePhase Phase = TEnginePhase::Compile;
@@ -36,12 +41,33 @@ struct TEngineProgress {
   int Package = 0;
   int PackageCount = 0;
   bool TargetDone = false;
+  // The package file being built now, by the engine of one IDE.
+  std::string PackageFile;
+  int PackagesBuilt = 0;
+  int PackagesPlanned = 0;
+  std::vector<std::string> Building;
+};
+
+// What the build of one IDE leaves for its registration: the headers the
+// suite's own packages put into the output folder, and each scheduled
+// provider's build with its log lines and the error that stopped it, if any.
+struct TProviderBuild {
+  TMetadataProvider* Provider = nullptr;
+  std::vector<TLogMessage> Log;
+  std::optional<std::string> Error;
+};
+struct TTargetBuild {
+  std::vector<std::string> Headers;
+  std::vector<TProviderBuild> Providers;
 };
 
 // Pairs of a text to find and its replacement, applied in order.
 using TReplacements = std::vector<std::pair<std::string, std::string>>;
 
 class TCompiler {
+  // The phases of Compile run the IDEs each with an engine of their own.
+  friend class TTargetRuns;
+
  public:
   TCompiler();
   TCompiler(const TCompiler&) = delete;
@@ -57,6 +83,10 @@ class TCompiler {
   // An unattended run opens no Explorer window on the new Start-menu group:
   // deployment tools run it where nobody looks, often as SYSTEM.
   void SetShowStartMenuGroup(bool value) { FShowStartMenuGroup = value; }
+  // How many IDEs Compile builds at once; 1 builds one after the other. At
+  // most the number of IDEs to build is used.
+  void SetJobs(int value) { FJobs = value < 1 ? 1 : value; }
+  int Jobs() const { return FJobs; }
 
   // The package's file name for the IDE: the base name, "C" and the version
   // with ".bpk" for C++Builder before RAD Studio, "D" and the version with
@@ -114,13 +144,34 @@ class TCompiler {
   // records the product as installed. Raises Exception when extraction fails.
   void Extract(bool AForceExtract);
   // Prepares the sources for the compilation mode, then installs into or
-  // takes out of every IDE by its action, from the last to the first. An
-  // error in one IDE is logged and the next IDE follows.
+  // takes out of every IDE by its action, from the last to the first, in
+  // three phases: each IDE's earlier installation taken out (and an IDE to
+  // uninstall taken out), one IDE after the other; the IDEs' packages built,
+  // up to Jobs() IDEs at once; each IDE's registration, one after the other.
+  // Every registry and IDE configuration write is made by the calling thread
+  // in that order, and the log holds each IDE's lines together in that
+  // order, as one IDE after the other would write them. An error in one IDE
+  // is logged and the next IDE follows.
   void Compile();
-  // Installs the suite into one IDE: the earlier installation out, the
-  // packages built and registered, the state recorded, the providers.
-  // Raises Exception for an IDE whose version has no folder names.
+  // Installs the suite into one IDE: PrepareTarget, BuildTarget and
+  // RegisterTarget in turn. Raises Exception for an IDE whose version has no
+  // folder names.
   void CompileTarget(TTargetOptions& TargetOptions);
+  // Takes the earlier installation out of the IDE, records it as not
+  // installed, makes its output folder and records the copies the build is
+  // to make in the system folder.
+  void PrepareTarget(TTargetOptions& TargetOptions);
+  // Builds the suite's packages for the IDE (registering them in its lists in
+  // memory only), then each scheduled provider's, with an engine of its own
+  // so that its lines can go to the log where the registration logs that
+  // provider. Writes nothing to the registry or the IDE's configuration, so
+  // several IDEs may build at once. Raises Exception when a package of the
+  // suite fails.
+  TTargetBuild BuildTarget(TTargetOptions& TargetOptions);
+  // Saves the IDE's paths and package lists, records it as installed, copies
+  // the form files and headers, installs the providers that built and takes
+  // out those that failed or are not scheduled.
+  void RegisterTarget(TTargetOptions& TargetOptions, TTargetBuild& ABuild);
 
   // Unpacks data.arc with 7z.exe from the program's folder into the demo
   // folder: everything but the demos (without the folders of IDE versions
@@ -200,6 +251,9 @@ class TCompiler {
   // system folder for a Win32 IDE ("SystemDir" in the log), the IDE's Win64
   // package output folder for the 64-bit IDE, created if it is missing (and
   // then recorded among the created folders, so the removal deletes it).
+  // Where a target's run-time packages are copied: the system folder, or a
+  // Win64 target's package output folder (empty when none is known).
+  static std::string RuntimeCopyDir(const TTargetOptions& TargetOptions);
   void InstallIntoSystemDir(TTargetOptions& TargetOptions, const std::string& BplFile);
   // Unpacks the object files of an import library in the output folder;
   // a library that cannot be listed is left as it is.
@@ -216,8 +270,14 @@ class TCompiler {
   // Form and resource files: out of the output folder, and from the sources into it.
   void DeleteFormFiles(TTargetOptions& TargetOptions);
   void CopyFormFiles(TTargetOptions& TargetOptions);
-  // The built headers into the IDE's header folder.
-  void CopyHeadersToIDE(TTargetOptions& TargetOptions);
+  // The built headers (names in the output folder) into the IDE's header folder.
+  void CopyHeadersToIDE(TTargetOptions& TargetOptions, const std::vector<std::string>& AHeaders);
+  // The run-time packages the build is to copy into the system folder,
+  // recorded before the build, so that the build writes no record itself.
+  void RecordPlannedSystemCopies(TTargetOptions& TargetOptions);
+  // After the build: the records RecordPlannedSystemCopies added for copies
+  // the build did not make (it failed before them) are taken away again.
+  void ForgetUnmadeSystemCopies();
   // Every file of a forms folder and its sub-folders copied into the sources.
   void CopySourceForms(const std::string& AFormsDir);
 
@@ -235,8 +295,7 @@ class TCompiler {
   // in its encoding with CR LF line ends. A missing file is left alone.
   void ReplaceInFile(const std::string& AFileName, const TReplacements& AReplacements);
   // One extraction phase: the target folder, the archiver run in it, its exit code.
-  void RunArchiver(const std::string& ACommand, const std::string& AParameters, const std::string& ATarget,
-                   const std::string& ASetupDir);
+  void RunArchiver(const std::string& ACommand, const std::string& AParameters, const std::string& ATarget);
   // The entries the archiver lists for the parameters (the archive and the
   // same selection as the extraction); raises Exception when it fails.
   std::vector<TExtractedEntry> ListArchive(const std::string& ACommand, const std::string& AParameters,
@@ -297,6 +356,13 @@ class TCompiler {
   void EndProgressTarget();
 
   bool FAborted = false;
+  int FJobs = 1;
+  // The copies in the system folder recorded before this engine's build, and
+  // those the build made (paths in upper case); the records the planning
+  // added, which were not there before.
+  std::set<std::string> FRecordedSystemCopies;
+  std::set<std::string> FMadeSystemCopies;
+  std::vector<std::string> FAddedSystemCopyRecords;
   std::function<void()> FOnIdle;
   bool FShowStartMenuGroup = true;
   std::function<void(const TEngineProgress&)> FOnProgress;

@@ -2,10 +2,13 @@
 // and the main loop that installs the suite into, or takes it out of, every IDE.
 #include "CapExec.h"
 #include "Compile/Compiler.h"
+#include "Compile/CreatedFolders.h"
 #include "Compile/InstallData.h"
 #include "Compile/MetaProviders.h"
+#include "Compile/SystemCopies.h"
 #include "Compile/SystemLine.h"
 #include "Compile/TargetOptions.h"
+#include "Compile/TargetRuns.h"
 #include "SysUtils.h"
 #include "Utils.h"
 #include "platform/Environment.h"
@@ -97,7 +100,9 @@ void TCompiler::Run(bool AForceExtract) {
 void TCompiler::Extract(bool AForceExtract) {
   FLogger->Info("Installing Vexorin v. " + InstallData->Version().Version());
   FAborted = false;
-  FProgress = {TEnginePhase::Extract, 0, 1, 0, 0, false};
+  FProgress = {};
+  FProgress.Phase = TEnginePhase::Extract;
+  FProgress.TargetCount = 1;
   BeginProgressTarget(0);
   FLogger->Info(SystemLine(platform::WindowsVersion()));
   FLogger->Info("");
@@ -125,33 +130,8 @@ void TCompiler::Extract(bool AForceExtract) {
 
 void TCompiler::Compile() {
   if (InstallData->InstallType() != itUninstall) PrepareCompilationMode();
-  const TTargetOptionsList& list = InstallData->TargetOptions();
-  auto acts = [](const TTargetOptions& options) {
-    return options.LoadError().empty() && (options.Action() == atInstall || options.Action() == atUninstall);
-  };
-  FProgress = {TEnginePhase::Compile, 0, 0, 0, 0, false};
-  for (int i = 0; i < list.Count(); ++i) {
-    if (acts(*list.Items(i))) ++FProgress.TargetCount;
-  }
-  for (int i = list.Count() - 1; i >= 0; --i) {
-    TTargetOptions& options = *list.Items(i);
-    if (!options.LoadError().empty()) {
-      LogLoadError(options);
-      continue;
-    }
-    if (!acts(options)) continue;
-    BeginProgressTarget(options.Action() == atInstall ? PlannedPackageCount(options) : 0);
-    try {
-      if (options.Action() == atInstall) {
-        CompileTarget(options);
-      } else {
-        UninstallTarget(options);
-      }
-    } catch (const Exception& e) {
-      FLogger->Error(e.Message());
-    }
-    EndProgressTarget();
-  }
+  TTargetRuns runs(*this);
+  runs.Run();
 }
 
 int TCompiler::PlannedPackageCount(TTargetOptions& TargetOptions) {
@@ -178,6 +158,19 @@ void TCompiler::CopySourceForms(const std::string& AFormsDir) {
 }
 
 void TCompiler::CompileTarget(TTargetOptions& TargetOptions) {
+  PrepareTarget(TargetOptions);
+  TTargetBuild build;
+  try {
+    build = BuildTarget(TargetOptions);
+  } catch (const Exception&) {
+    ForgetUnmadeSystemCopies();
+    throw;
+  }
+  ForgetUnmadeSystemCopies();
+  RegisterTarget(TargetOptions, build);
+}
+
+void TCompiler::PrepareTarget(TTargetOptions& TargetOptions) {
   TInstallData& data = TargetOptions.InstallData();
   TCompileTarget& target = TargetOptions.Target();
   const std::string bplDir = TargetOptions.BPLDir();
@@ -236,6 +229,52 @@ void TCompiler::CompileTarget(TTargetOptions& TargetOptions) {
     FLogger->Debug(name + bplDir);
     if (!platform::DirectoryExists(bplDir)) SafeForceDirectories(bplDir);
   }
+  RecordPlannedSystemCopies(TargetOptions);
+}
+
+void TCompiler::RecordPlannedSystemCopies(TTargetOptions& TargetOptions) {
+  if (!TargetOptions.UsesDesigner()) return;
+  TCompileTarget& target = TargetOptions.Target();
+  std::vector<std::string> runtimes = {"vxVexorin"};
+  for (const PackageGroup& group : PackageGroups(TargetOptions.InstallData())) {
+    if (GroupToBuild(TargetOptions, group)) runtimes.emplace_back(group.runtime);
+  }
+  const TMetadataProvidersList& providers = TargetOptions.InstallData().MetaProviders();
+  for (int i = 0; i < providers.Count(); ++i) {
+    TMetadataProvider& provider = *providers.Items(i);
+    if (TargetOptions.CanInstallMetaProvider(provider) && TargetOptions.IsMetaProviderSheduledForInstall(provider))
+      runtimes.push_back(provider.GetRuntimePackageName(target));
+  }
+  const std::string folder = RuntimeCopyDir(TargetOptions);
+  if (folder.empty()) return;  // the build's copy names the missing folder
+  // A Win64 package output folder that is missing is made here, recorded
+  // first, so that no build running beside others writes to the registry.
+  if (!platform::DirectoryExists(folder)) {
+    RecordCreatedFolders(MissingFolders(folder));
+    SafeForceDirectories(folder);
+  }
+  for (const std::string& runtime : runtimes) {
+    const std::string copy =
+        IncludeTrailingPathDelimiter(folder) + ChangeFileExt(GetPackageName(target, runtime), ".bpl");
+    const std::string key = platform::AsciiUpperCase(copy);
+    if (FRecordedSystemCopies.count(key) != 0) continue;
+    if (!IsSystemCopyRecorded(copy)) FAddedSystemCopyRecords.push_back(copy);
+    RecordSystemCopy(copy, target.DisplayName());
+    FRecordedSystemCopies.insert(key);
+  }
+}
+
+void TCompiler::ForgetUnmadeSystemCopies() {
+  for (const std::string& copy : FAddedSystemCopyRecords) {
+    if (FMadeSystemCopies.count(platform::AsciiUpperCase(copy)) == 0 && !platform::FileExists(copy))
+      ForgetSystemCopy(copy);
+  }
+  FAddedSystemCopyRecords.clear();
+}
+
+TTargetBuild TCompiler::BuildTarget(TTargetOptions& TargetOptions) {
+  TInstallData& data = TargetOptions.InstallData();
+  const bool designer = TargetOptions.UsesDesigner();
   FLogger->Info("Compiling core packages");
   CompilePackage(TargetOptions, "vxVexorin", true, false);
   if (designer) CompilePackage(TargetOptions, "vxVexorinDsgn", true, true);
@@ -249,6 +288,42 @@ void TCompiler::CompileTarget(TTargetOptions& TargetOptions) {
     FLogger->Info(group.installing);
     InstallPackage(TargetOptions, group.design, "Vexorin Component");
   }
+
+  TTargetBuild build;
+  // The headers the registration copies into the IDE are those of the
+  // suite's own packages, as they are before the providers are built.
+  std::vector<FoundFile> headers;
+  FindFiles(TargetOptions.BPLDir(), "*.hpp", false, {}, headers);
+  for (const FoundFile& found : headers) build.Headers.push_back(ExtractFileName(found.path));
+
+  const TMetadataProvidersList& providers = data.MetaProviders();
+  for (int i = 0; i < providers.Count(); ++i) {
+    TMetadataProvider& provider = *providers.Items(i);
+    if (!TargetOptions.CanInstallMetaProvider(provider) || !TargetOptions.IsMetaProviderSheduledForInstall(provider))
+      continue;
+    TCompiler engine;
+    engine.FRecordedSystemCopies = FRecordedSystemCopies;
+    engine.FOnIdle = FOnIdle;
+    engine.FOnProgress = FOnProgress;
+    engine.FProgress = FProgress;
+    TProviderBuild result;
+    result.Provider = &provider;
+    try {
+      provider.Compile(engine, TargetOptions);
+    } catch (const Exception& e) {
+      result.Error = e.Message();
+    }
+    FProgress = engine.FProgress;
+    FMadeSystemCopies.insert(engine.FMadeSystemCopies.begin(), engine.FMadeSystemCopies.end());
+    result.Log = engine.Logger().Messages();
+    build.Providers.push_back(std::move(result));
+  }
+  return build;
+}
+
+void TCompiler::RegisterTarget(TTargetOptions& TargetOptions, TTargetBuild& ABuild) {
+  TCompileTarget& target = TargetOptions.Target();
+  const bool designer = TargetOptions.UsesDesigner();
   FLogger->Info("Adding component folders to IDE paths collections");
   AddSourcePath(TargetOptions);
   AddLibraryPaths(TargetOptions);
@@ -269,29 +344,33 @@ void TCompiler::CompileTarget(TTargetOptions& TargetOptions) {
   }
   TargetOptions.PrintTargetSettings(*FLogger);
   CopyFormFiles(TargetOptions);
-  if (target.SupportedPersonalities().count(persBCB) != 0) CopyHeadersToIDE(TargetOptions);
+  if (target.SupportedPersonalities().count(persBCB) != 0) CopyHeadersToIDE(TargetOptions, ABuild.Headers);
 
+  const TMetadataProvidersList& providers = TargetOptions.InstallData().MetaProviders();
+  auto built = ABuild.Providers.begin();
   for (int i = 0; i < providers.Count(); ++i) {
     TMetadataProvider& provider = *providers.Items(i);
-    if (TargetOptions.CanInstallMetaProvider(provider) && TargetOptions.IsMetaProviderSheduledForInstall(provider)) {
-      try {
-        FLogger->Info("Compiling/Installing " + provider.LongDescription());
-        FLogger->Debug("Compiling " + provider.LongDescription());
-        provider.Compile(*this, TargetOptions);
-        if (designer) FLogger->Debug("Installing " + provider.LongDescription());
-        // A Win64 IDE without the 64-bit IDE registers no design-time
-        // package, but the provider is installed there all the same and must
-        // be recorded so.
-        provider.Install(*this, TargetOptions);
-      } catch (const Exception& e) {
-        TargetOptions.SetMetaProviderSheduledForRemove(provider);
-        provider.Uninstall(*this, TargetOptions);
-        TargetOptions.SetMetaProviderUninstalled(provider);
-        FLogger->Error(e.Message());
-      }
-    } else {
+    if (built == ABuild.Providers.end() || built->Provider != &provider) {
       provider.Uninstall(*this, TargetOptions);
       TargetOptions.SetMetaProviderUninstalled(provider);
+      continue;
+    }
+    const TProviderBuild& build = *built++;
+    try {
+      FLogger->Info("Compiling/Installing " + provider.LongDescription());
+      FLogger->Debug("Compiling " + provider.LongDescription());
+      for (const TLogMessage& line : build.Log) FLogger->Replay(line);
+      if (build.Error) throw Exception(*build.Error);
+      if (designer) FLogger->Debug("Installing " + provider.LongDescription());
+      // A Win64 IDE without the 64-bit IDE registers no design-time
+      // package, but the provider is installed there all the same and must
+      // be recorded so.
+      provider.Install(*this, TargetOptions);
+    } catch (const Exception& e) {
+      TargetOptions.SetMetaProviderSheduledForRemove(provider);
+      provider.Uninstall(*this, TargetOptions);
+      TargetOptions.SetMetaProviderUninstalled(provider);
+      FLogger->Error(e.Message());
     }
   }
   if (designer) target.SavePackagesLists();
@@ -357,11 +436,8 @@ void TCompiler::CopyFormFiles(TTargetOptions& TargetOptions) {
   }
 }
 
-void TCompiler::CopyHeadersToIDE(TTargetOptions& TargetOptions) {
-  std::vector<FoundFile> headers;
-  FindFiles(TargetOptions.BPLDir(), "*.hpp", false, {}, headers);
-  for (const FoundFile& found : headers) {
-    const std::string name = ExtractFileName(found.path);
+void TCompiler::CopyHeadersToIDE(TTargetOptions& TargetOptions, const std::vector<std::string>& AHeaders) {
+  for (const std::string& name : AHeaders) {
     const std::string header = TargetOptions.HppDir() + "\\" + name;
     if (platform::FileExists(header)) platform::RemoveFile(header);
     platform::CopyFileTo(TargetOptions.HppOutDir() + "\\" + name, header, false);

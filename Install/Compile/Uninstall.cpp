@@ -72,7 +72,8 @@ void TCompiler::Uninstall() {
   auto takenOut = [&](const TTargetOptions& options) {
     return recordCutShort(options) || (options.LoadError().empty() && options.Installed());
   };
-  FProgress = {TEnginePhase::Uninstall, 0, 0, 0, 0, false};
+  FProgress = {};
+  FProgress.Phase = TEnginePhase::Uninstall;
   for (int i = 0; i < list.Count(); ++i) {
     if (takenOut(*list.Items(i))) ++FProgress.TargetCount;
   }

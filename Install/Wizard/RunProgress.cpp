@@ -29,6 +29,14 @@ constexpr PhaseShare kShares[] = {
 int RunProgressPosition(TInstallType AType, const TEngineProgress& AProgress) {
   for (const PhaseShare& share : kShares) {
     if (share.type != AType || share.phase != AProgress.Phase) continue;
+    if (AProgress.Phase == TEnginePhase::Compile) {
+      // The IDEs build side by side: every package built counts, and each
+      // IDE once more when it is done (its removal or registration).
+      const int steps = AProgress.PackagesPlanned + AProgress.TargetCount;
+      if (steps <= 0) return share.from;
+      const double fraction = std::min(static_cast<double>(AProgress.PackagesBuilt + AProgress.Target) / steps, 1.0);
+      return share.from + static_cast<int>(fraction * (share.to - share.from));
+    }
     if (AProgress.TargetCount <= 0 || AProgress.Target <= 0) return share.from;
     // The IDEs before this one are done; this one is filled by its packages,
     // with one step more for the registration after the last package.

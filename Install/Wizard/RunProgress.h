@@ -1,6 +1,7 @@
 // Where the compile page's progress bar stands for the engine's progress: each
 // kind of run gives its phases a share of the bar, and within a phase each IDE
-// an equal part, filled package by package.
+// an equal part, filled package by package; in the compile phase, where IDEs
+// build side by side, the packages of all IDEs count together.
 #pragma once
 
 #include "Compile/Compiler.h"

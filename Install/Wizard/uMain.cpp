@@ -18,6 +18,7 @@
 #include "Wizard/uMessageForm.h"
 #include "platform/ConsoleIO.h"
 #include "platform/Shell.h"
+#include "platform/System.h"
 
 namespace {
 
@@ -857,9 +858,20 @@ void TfMain::RunEngine() {
       });
   engine.SetOnIdle([] { gui::Application::Instance().ProcessMessages(); });
   engine.SetShowStartMenuGroup(!FUnattended);
+  // By default as many IDEs build at once as the program has processors.
+  engine.SetJobs(CmdOptions->Jobs() > 0 ? CmdOptions->Jobs() : static_cast<int>(platform::ProcessorCount()));
   engine.SetOnProgress([this](const TEngineProgress& AProgress) {
     const int position = RunProgressPosition(InstallData->InstallType(), AProgress);
     if (position >= 0) pbRunProgress->SetPosition(position);
+    // While IDEs build side by side, the label under the pane says which
+    // builds which package; each IDE's lines come into the pane as it is done.
+    if (AProgress.Building.empty()) return;
+    std::string building = "Building:";
+    for (const std::string& line : AProgress.Building) {
+      building += "\r\n  ";
+      building += line;
+    }
+    if (building != lblCompilerProgress->Caption()) lblCompilerProgress->SetCaption(building);
   });
   for (const auto& note : FNotes) engine.Logger().Info(note);
   // An error that leaves the engine ends the run; it is logged like every

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -44,10 +46,14 @@ class ChildProcess {
   bool CreatePipes();
   // Creates the child from a Windows command line, from which the system takes
   // the program, with the given working folder (empty: this process's). The
-  // child inherits this process's environment and does not run before
-  // Resume(). Its standard input sees end-of-input at once. False when it
-  // cannot be created, with the Windows error code in LastErrorCode().
-  bool Create(const std::string& commandLine, const std::string& currentDir);
+  // child gets this process's environment with the variables of
+  // `environmentChanges` set to their values (names compared without regard
+  // to case); this process's own environment and folder stay as they are, so
+  // several threads may start children at once. The child does not run
+  // before Resume(). Its standard input sees end-of-input at once. False when
+  // it cannot be created, with the Windows error code in LastErrorCode().
+  bool Create(const std::string& commandLine, const std::string& currentDir,
+              const std::vector<std::pair<std::string, std::string>>& environmentChanges = {});
   ProcessInformation& Information();
   // Lets the child run and closes the thread handle. False when it cannot.
   bool Resume();

@@ -19,6 +19,11 @@ struct WindowsVersionInfo {
 };
 WindowsVersionInfo WindowsVersion();
 
+// The number of processors this process may run on (its affinity), at least 1.
+uint32_t ProcessorCount();
+// The processor time this process has used so far, user and kernel, in milliseconds.
+uint64_t ProcessCpuMilliseconds();
+
 // The system's message text for an error code in the user's default language,
 // with the line break it ends with; "" when the system has none.
 std::string SystemErrorText(uint32_t code);

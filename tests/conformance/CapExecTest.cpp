@@ -127,13 +127,20 @@ TEST_F(CapExecTest, UnquotedProgramPathWithBlanks) {
 }
 
 TEST_F(CapExecTest, ProgramSearchAndEnvironment) {
-  // A name without folder or extension is looked up in PATH, ".exe" added.
+  // A name without folder or extension is looked up in this process's PATH,
+  // ".exe" added; the child gets this process's environment.
+  const auto path = platform::GetEnv("PATH");
+  ASSERT_TRUE(platform::SetEnv("PATH", dir));
   ASSERT_TRUE(platform::SetEnv("VEXORIN_CAPEXEC", "seen"));
   std::vector<std::string> lines;
-  const int32_t code = CaptureExecute(
-      "testchild", "env:VEXORIN_CAPEXEC", dir, [&](const std::string& text, bool&) { lines.push_back(text); }, nullptr,
-      false, dir);
+  const int32_t code = CaptureExecute("testchild", "env:VEXORIN_CAPEXEC", dir,
+                                      [&](const std::string& text, bool&) { lines.push_back(text); });
   platform::UnsetEnv("VEXORIN_CAPEXEC");
+  if (path) {
+    platform::SetEnv("PATH", *path);
+  } else {
+    platform::UnsetEnv("PATH");
+  }
   EXPECT_EQ(code, 0);
   EXPECT_EQ(lines, std::vector<std::string>{"VEXORIN_CAPEXEC=seen"});
 }

@@ -83,3 +83,28 @@ TEST(CmdLineTest, UnknownArgumentsAreIgnored) {
   const TCmdOptions o({"--unknown", "", "C:\\some file.txt", "--ignore-ide"}, TCmdOptions::HelpAction::RecordOnly);
   EXPECT_TRUE(o.IgnoreIDE());
 }
+
+TEST(CmdLineTest, JobsTakeAWholeNumberFromOne) {
+  struct Case {
+    std::vector<std::string> args;
+    int jobs;
+    const char* error;
+  } cases[] = {
+      {{}, 0, ""},
+      {{"--jobs="}, 0, ""},
+      {{"--jobs=1"}, 1, ""},
+      {{"--JOBS=12"}, 12, ""},
+      {{"--jobs=3", "--jobs=1024"}, 1024, ""},
+      {{"--jobs=0"}, 0, "--jobs= needs a whole number from 1 to 1024, not \"0\""},
+      {{"--jobs=1025"}, 0, "--jobs= needs a whole number from 1 to 1024, not \"1025\""},
+      {{"--jobs=99999999999"}, 0, "--jobs= needs a whole number from 1 to 1024, not \"99999999999\""},
+      {{"--jobs=-2"}, 0, "--jobs= needs a whole number from 1 to 1024, not \"-2\""},
+      {{"--jobs=2x"}, 0, "--jobs= needs a whole number from 1 to 1024, not \"2x\""},
+      {{"--jobs= 2"}, 0, "--jobs= needs a whole number from 1 to 1024, not \" 2\""},
+  };
+  for (const Case& c : cases) {
+    const TCmdOptions options = Parse(c.args);
+    EXPECT_EQ(options.Jobs(), c.jobs) << (c.args.empty() ? "" : c.args.back());
+    EXPECT_EQ(options.JobsError(), c.error) << (c.args.empty() ? "" : c.args.back());
+  }
+}

@@ -87,7 +87,11 @@ TEST_F(MachineTest, ChangesByAnotherProcessAreSeen) {
 TEST_F(MachineTest, RegistryWritesAreAtomicAndLeaveNoTemporaryFile) {
   RegistryKey key;
   ASSERT_TRUE(key.OpenWrite(RegRoot::CurrentUser, "Software\\Atomic", true));
-  for (int i = 0; i < 20; ++i) ASSERT_TRUE(key.WriteDWord("v" + std::to_string(i), static_cast<uint32_t>(i)));
+  for (int i = 0; i < 20; ++i) {
+    std::string name = "v";
+    name += std::to_string(i);
+    ASSERT_TRUE(key.WriteDWord(name, static_cast<uint32_t>(i)));
+  }
   for (const auto& entry : fs::directory_iterator(HostRoot())) {
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
   }

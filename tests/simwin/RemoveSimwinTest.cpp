@@ -93,7 +93,7 @@ TEST(RemoveSimwinTest, APackageListThatCannotBeWrittenKeepsThePackagesAndTheReco
     options.SetInstalled(true);
     options.SaveToRegistry();
     std::string userKey = target.RegistryKey();
-    if (userKey.front() != '\\') userKey.insert(0, "\\");
+    if (userKey.front() != '\\') userKey = "\\" + userKey;
     simwin::Machine::Current().AddFault(simwin::FaultKind::RegistryWrite, "HKEY_CURRENT_USER" + userKey + "\\" + list);
 
     std::string error = "(none)";
@@ -262,7 +262,7 @@ TEST(RemoveSimwinTest, APathKeyThatCannotBeWrittenKeepsTheRecord) {
     TTargetOptions& options = machine.Options(c.ide);
     TCompileTarget& target = options.Target();
     std::string key = target.RegistryKey() + "\\" + c.key;
-    if (key.front() != '\\') key.insert(0, "\\");
+    if (key.front() != '\\') key = "\\" + key;
     ASSERT_TRUE(platform::RegKeyExists(platform::RegRoot::CurrentUser, key));
     options.SetInstalled(true);
     options.SaveToRegistry();

@@ -26,7 +26,7 @@ TEST_F(SetupLogSimwinTest, LineUsesLocalTimeAndTheMachinesTimeSeparator) {
   EXPECT_EQ(FormatLogLine(time, lsInfo, "Installation completed"),
             "[2024-05-17 14:03:07.250, Info]Installation completed");
   auto settings = simwin::Machine::Current().Settings();
-  settings.timeSeparator = ".";
+  settings.timeSeparator = '.';
   simwin::Machine::Current().UpdateSettings(settings);
   EXPECT_EQ(FormatLogLine(time, lsError, "x"), "[2024-05-17 14.03.07.250, Error]x");
   if (oldTz == nullptr) {

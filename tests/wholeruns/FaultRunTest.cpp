@@ -64,7 +64,14 @@ TEST_P(FaultRunTest, EachFaultIsReportedAndRepaired) {
                              op.name + " " + op.target + ") fails: ";
     std::vector<std::string> found;
     RunMachine machine(type, "fault");
-    const ProgramResult run = machine.Run("SIMWIN_FAIL_OPERATION=" + op.cls + ":" + std::to_string(op.inClass));
+    // IDEs built side by side number their operations in the order they
+    // come: the run's own list says which one failed.
+    const std::string log = machine.Root() + "/operations.log";
+    const ProgramResult run = machine.Run("SIMWIN_OPERATIONS_LOG=" + log + " SIMWIN_FAIL_OPERATION=" + op.cls + ":" +
+                                          std::to_string(op.inClass));
+    const std::vector<Operation> listed = RunMachine::ReadOperations(log);
+    const auto failed = std::find_if(listed.begin(), listed.end(), [](const Operation& o) { return o.fails; });
+    const Operation& faulted = failed != listed.end() ? *failed : op;
     if (run.signal != 0 || !IsExitCode(run.exitCode)) {
       found.push_back(what + "the program ended with signal " + std::to_string(run.signal) + ", exit code " +
                       std::to_string(run.exitCode));
@@ -73,8 +80,8 @@ TEST_P(FaultRunTest, EachFaultIsReportedAndRepaired) {
     const auto errors = RunMachine::ErrorLines(run.transcript);
     if (run.exitCode != kExitSuccess || !errors.empty()) {
       ++failedRuns;
-      if (!Names(errors, NameOf(op))) {
-        found.push_back(what + "no error line names " + NameOf(op) +
+      if (!Names(errors, NameOf(faulted))) {
+        found.push_back(what + "no error line names " + NameOf(faulted) +
                         "; the first: " + (errors.empty() ? std::string("(none)") : errors.front()));
       }
     } else {
@@ -139,13 +146,14 @@ TEST(FaultRunTest, SingleFaultsLeaveTheMachineInAgreement) {
   std::map<RunType, std::vector<Operation>> counted;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(RunTypeName(c.type)) + ": " + c.operation + " " + c.target);
-    if (!counted.count(c.type)) counted[c.type] = RunMachine(c.type, "count").CountOperations();
+    if (!counted.count(c.type)) counted[c.type] = RunMachine(c.type, "count").CountOperations(1);
     const std::vector<Operation>& operations = counted[c.type];
     const auto op = std::find_if(operations.begin(), operations.end(),
                                  [&](const Operation& o) { return o.name == c.operation && o.target == c.target; });
     ASSERT_NE(op, operations.end());
     RunMachine machine(c.type, "fault");
-    const ProgramResult run = machine.Run("SIMWIN_FAIL_OPERATION=" + op->cls + ":" + std::to_string(op->inClass));
+    const ProgramResult run =
+        machine.Run("SIMWIN_FAIL_OPERATION=" + op->cls + ":" + std::to_string(op->inClass), kOneAfterTheOther);
     const auto errors = RunMachine::ErrorLines(run.transcript);
     ASSERT_FALSE(errors.empty());
     EXPECT_NE(errors.front().find(c.error), std::string::npos) << errors.front();

@@ -149,7 +149,7 @@ TEST(KillRunTest, ARecordCutShortIsTakenOutByTheUninstallation) {
   std::vector<Operation> operations;
   {
     RunMachine counting(RunType::NewInstallation, "count");
-    operations = counting.CountOperations();
+    operations = counting.CountOperations(kOneAfterTheOther);
   }
   const auto first = std::find_if(operations.begin(), operations.end(), [](const Operation& op) {
     return op.name == "set-value" &&
@@ -159,7 +159,7 @@ TEST(KillRunTest, ARecordCutShortIsTakenOutByTheUninstallation) {
   });
   ASSERT_NE(first, operations.end());
   RunMachine machine(RunType::NewInstallation, "kill");
-  const ProgramResult run = machine.Run("SIMWIN_KILL_AT_OPERATION=" + std::to_string(first->number));
+  const ProgramResult run = machine.Run("SIMWIN_KILL_AT_OPERATION=" + std::to_string(first->number), kOneAfterTheOther);
   EXPECT_EQ(run.signal, SIGKILL);
   const suitestate::SuiteState state = suitestate::ReadSuiteState(machine.Root());
   EXPECT_EQ(suitestate::Disagreements(state),
@@ -179,7 +179,7 @@ TEST(KillRunTest, AKillAfterTheRegistrationLeavesTheIdeRecorded) {
   std::vector<Operation> operations;
   {
     RunMachine counting(RunType::NewInstallation, "count");
-    operations = counting.CountOperations();
+    operations = counting.CountOperations(kOneAfterTheOther);
   }
   auto lower = [](std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -192,7 +192,8 @@ TEST(KillRunTest, AKillAfterTheRegistrationLeavesTheIdeRecorded) {
   });
   ASSERT_NE(registration, operations.end());
   RunMachine machine(RunType::NewInstallation, "kill");
-  const ProgramResult run = machine.Run("SIMWIN_KILL_AT_OPERATION=" + std::to_string(registration->number + 1));
+  const ProgramResult run =
+      machine.Run("SIMWIN_KILL_AT_OPERATION=" + std::to_string(registration->number + 1), kOneAfterTheOther);
   EXPECT_EQ(run.signal, SIGKILL);
   const suitestate::SuiteState state = suitestate::ReadSuiteState(machine.Root());
   EXPECT_EQ(suitestate::Disagreements(state), std::vector<std::string>{});

@@ -173,23 +173,32 @@ ProgramResult RunMachine::RunWith(const std::string& environment, const std::str
   return RunProgram("env SIMWIN_ROOT=" + root_ + " " + environment + " " + invocation);
 }
 
-ProgramResult RunMachine::Run(const std::string& environment) {
+int RunMachine::BuildJobs() { return static_cast<int>(CountFromEnvironment("VEXORIN_WHOLERUN_BUILD_JOBS", 2)); }
+
+ProgramResult RunMachine::Run(const std::string& environment, int jobs) {
   const std::string setup = "'" + root_ + kPackage + "/setup.exe'";
+  const std::string builds = " --jobs=" + std::to_string(jobs);
   switch (type_) {
     case RunType::NewInstallation:
-      return RunWith(environment, setup + " --autoinstall --autoclose");
+      return RunWith(environment, setup + " --autoinstall --autoclose" + builds);
     case RunType::Update:
-      return RunWith(environment, setup + " --autoupdate --autoclose");
+      return RunWith(environment, setup + " --autoupdate --autoclose" + builds);
     case RunType::Uninstallation:
       return RunWith("VEXORIN_SETUP_SCRIPT=" + kExamples + "/uninstall.txt " + environment, setup);
   }
   return {};
 }
 
-std::vector<Operation> RunMachine::CountOperations() {
+std::vector<Operation> RunMachine::CountOperations(int jobs) {
   const std::string log = root_ + "/operations.log";
-  const ProgramResult run = Run("SIMWIN_OPERATIONS_LOG=" + log);
+  const ProgramResult run = Run("SIMWIN_OPERATIONS_LOG=" + log, jobs);
   if (run.exitCode != 0) throw std::runtime_error("the counting run failed: " + run.transcript);
+  std::vector<Operation> operations = ReadOperations(log);
+  fs::remove(log);
+  return operations;
+}
+
+std::vector<Operation> RunMachine::ReadOperations(const std::string& log) {
   std::vector<Operation> operations;
   std::istringstream in(ReadHost(log));
   std::string line;
@@ -201,12 +210,13 @@ std::vector<Operation> RunMachine::CountOperations() {
     std::getline(fields, cls, '\t');
     std::getline(fields, op.name, '\t');
     std::getline(fields, op.target, '\t');
+    std::string fails;
+    op.fails = std::getline(fields, fails, '\t') && fails == "fails";
     op.number = std::stoull(number);
     op.cls = cls.substr(0, cls.find(' '));
     op.inClass = std::stoull(cls.substr(cls.find(' ') + 1));
     operations.push_back(op);
   }
-  fs::remove(log);
   return operations;
 }
 
@@ -230,7 +240,10 @@ std::vector<std::string> RunMachine::RepairAndRemove() {
     state = suitestate::ReadSuiteState(root_);
   }
   if (state.productRecorded) {
-    const ProgramResult removal = RunWith(uninstall, "'" + MaintenanceProgram(state.installedVersion) + "'");
+    std::string program = "'";
+    program += MaintenanceProgram(state.installedVersion);
+    program += '\'';
+    const ProgramResult removal = RunWith(uninstall, program);
     if (removal.exitCode != 0 || removal.signal != 0) {
       problems.push_back(
           "the uninstallation that follows ended with " + std::to_string(removal.exitCode) + ": " +
@@ -261,7 +274,8 @@ std::vector<std::string> RunMachine::ErrorLines(const std::string& transcript) {
         continue;
       }
       if (line.rfind("  ", 0) == 0) {
-        messageBox += " " + line.substr(2);
+        messageBox += ' ';
+        messageBox += line.substr(2);
         continue;
       }
       messageBox.clear();

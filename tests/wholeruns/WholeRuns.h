@@ -23,7 +23,12 @@ struct Operation {
   uint64_t inClass = 0;  // among the operations of its class
   std::string name;      // set-value, write, ...
   std::string target;
+  bool fails = false;  // the operation failed (SIMWIN_FAIL_OPERATION)
 };
+
+// One IDE built after the other: the operations come in the same order in
+// every run, so a test can fault or kill one operation by its number.
+inline constexpr int kOneAfterTheOther = 1;
 
 struct ProgramResult {
   int exitCode = -1;  // -1 when ended by a signal
@@ -40,10 +45,16 @@ class RunMachine {
   RunMachine& operator=(const RunMachine&) = delete;
 
   const std::string& Root() const { return root_; }
-  // Runs the program with the extra environment ("NAME=value ...").
-  ProgramResult Run(const std::string& environment = "");
+  // Runs the program with the extra environment ("NAME=value ..."), an
+  // installation or update building `jobs` IDEs at once (the order of the
+  // operations of builds side by side then varies from run to run).
+  ProgramResult Run(const std::string& environment = "", int jobs = BuildJobs());
+  // The IDEs the sampled runs build at once: VEXORIN_WHOLERUN_BUILD_JOBS, 2 by default.
+  static int BuildJobs();
+  // The operations a run listed in SIMWIN_OPERATIONS_LOG, and the one that failed in it.
+  static std::vector<Operation> ReadOperations(const std::string& log);
   // The operations a run makes, counted in a run on this machine (which it changes).
-  std::vector<Operation> CountOperations();
+  std::vector<Operation> CountOperations(int jobs = BuildJobs());
   // The run that follows a faulted or killed one: an uninstallation where the
   // suite is recorded, after an installation that records it where only
   // packages were left; then the machine is to be free of the suite. Returns

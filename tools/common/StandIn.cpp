@@ -1,5 +1,6 @@
 #include "common/StandIn.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -8,6 +9,7 @@
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/Platform.h"
+#include "platform/System.h"
 #include "platform/Text.h"
 #include "platform/ToolLog.h"
 
@@ -25,6 +27,14 @@ ToolRun::ToolRun(std::string tool, int argc, char** argv) : tool_(std::move(tool
   if (const auto delay = platform::GetEnv(kDelayVariable)) {
     const int ms = std::atoi(delay->c_str());
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+  if (const auto burn = platform::GetEnv(kBurnVariable)) {
+    const uint64_t until =
+        platform::ProcessCpuMilliseconds() + static_cast<uint64_t>(std::max(0, std::atoi(burn->c_str())));
+    volatile uint64_t work = 0;
+    while (platform::ProcessCpuMilliseconds() < until) {
+      for (int i = 0; i < 100000; ++i) work = work * 6364136223846793005ull + 1442695040888963407ull;
+    }
   }
 }
 

@@ -10,6 +10,9 @@ namespace standin {
 
 // The milliseconds every stand-in tool waits before it starts its work, when set.
 inline constexpr const char* kDelayVariable = "VEXORIN_STANDIN_DELAY_MS";
+// The same, but the tool computes for that many milliseconds of its own
+// processor time, as a compiler does, instead of sleeping.
+inline constexpr const char* kBurnVariable = "VEXORIN_STANDIN_BURN_MS";
 
 // One run of a stand-in tool.
 class ToolRun {

@@ -154,7 +154,10 @@ int Run(const std::vector<std::string>& args) {
   std::string commandLine = args[dash + 1];
   if (args.size() > dash + 2) {
     commandLine = simwin::QuoteWindowsArgument(commandLine);
-    for (size_t i = dash + 2; i < args.size(); ++i) commandLine += " " + simwin::QuoteWindowsArgument(args[i]);
+    for (size_t i = dash + 2; i < args.size(); ++i) {
+      commandLine += ' ';
+      commandLine += simwin::QuoteWindowsArgument(args[i]);
+    }
   }
   try {
     const int32_t code = CaptureExecute(commandLine, "", folder, [](const std::string& line, bool&) {

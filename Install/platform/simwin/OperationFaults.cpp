@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "platform/simwin/WinPath.h"
 
@@ -84,6 +85,9 @@ void AppendLine(const std::string& path, const std::string& line) {
 uint32_t CountOperation(OperationClass cls, const char* operation, const std::string& target) {
   Plan& plan = CurrentPlan();
   if (plan.log.empty() && plan.failAt == 0 && plan.killAt == 0) return 0;
+  // Threads that build side by side count into the one sequence.
+  static std::mutex counting;
+  const std::lock_guard<std::mutex> counted(counting);
   const uint64_t number = ++plan.counted;
   const uint64_t inClass = cls == OperationClass::Registry ? ++plan.countedRegistry : ++plan.countedFile;
   if (number == plan.killAt) ::kill(::getpid(), SIGKILL);

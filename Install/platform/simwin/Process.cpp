@@ -10,11 +10,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -214,7 +216,8 @@ bool ChildProcess::CreatePipes() {
   return true;
 }
 
-bool ChildProcess::Create(const std::string& commandLine, const std::string& currentDir) {
+bool ChildProcess::Create(const std::string& commandLine, const std::string& currentDir,
+                          const std::vector<std::pair<std::string, std::string>>& environmentChanges) {
   auto& machine = simwin::Machine::Current();
   impl_->failedCall = "CreateProcess";
   const auto split = SplitProgram(commandLine);
@@ -259,7 +262,17 @@ bool ChildProcess::Create(const std::string& commandLine, const std::string& cur
   env.push_back("SIMWIN_CWD=" + windowsDir);
   env.push_back("SIMWIN_EXE=" + split->program);
   env.push_back("SIMWIN_COMMAND_LINE=" + commandLine);
-  env.push_back("SIMWIN_ENVIRONMENT=" + simwin::SerializeEnvironment(machine.Environment()));
+  auto windowsEnvironment = machine.Environment();
+  for (const auto& [name, value] : environmentChanges) {
+    auto it = std::find_if(windowsEnvironment.begin(), windowsEnvironment.end(),
+                           [&](const auto& variable) { return SameTextAscii(variable.first, name); });
+    if (it == windowsEnvironment.end()) {
+      windowsEnvironment.emplace_back(name, value);
+    } else {
+      it->second = value;
+    }
+  }
+  env.push_back("SIMWIN_ENVIRONMENT=" + simwin::SerializeEnvironment(windowsEnvironment));
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -273,6 +286,7 @@ bool ChildProcess::Create(const std::string& commandLine, const std::string& cur
     SetLastErrorCode(simwin::kErrGenFailure);
     return false;
   }
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) {
     ::close(go[0]);
@@ -281,6 +295,11 @@ bool ChildProcess::Create(const std::string& commandLine, const std::string& cur
     return false;
   }
   if (pid == 0) {
+    // A tool ends with the program that started it (as the tools of a
+    // Windows job object do): a program killed while tools run leaves none
+    // of them running on.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(1);
     ::setpgid(0, 0);
     ::close(go[1]);
     ::dup2(impl_->inRead, 0);

@@ -2,6 +2,7 @@
 // atomically after every change.
 #include "platform/Registry.h"
 
+#include <mutex>
 #include <stdexcept>
 
 #include "platform/FileSystem.h"
@@ -16,6 +17,14 @@ namespace {
 constexpr uint32_t kErrKeyDeleted = 1018;
 constexpr uint32_t kErrInvalidParameter = 87;
 constexpr uint32_t kErrBadPathName = 161;
+
+// The hive is one structure of this process, reloaded and rewritten as a
+// whole: every call holds this lock, so threads may use the registry at once,
+// as they may on Windows.
+std::recursive_mutex& HiveLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
 
 std::string NormalKeyPath(const std::string& path) {
   size_t b = 0;
@@ -98,6 +107,7 @@ RegistryKey::RegistryKey(RegistryKey&&) noexcept = default;
 RegistryKey& RegistryKey::operator=(RegistryKey&&) noexcept = default;
 
 bool RegistryKey::OpenRead(RegRoot root, const std::string& path) {
+  const std::lock_guard<std::recursive_mutex> locked(HiveLock());
   Close();
   const std::string key = NormalKeyPath(path);
   auto& machine = simwin::Machine::Current();
@@ -114,6 +124,7 @@ bool RegistryKey::OpenRead(RegRoot root, const std::string& path) {
 }
 
 bool RegistryKey::OpenWrite(RegRoot root, const std::string& path, bool create) {
+  const std::lock_guard<std::recursive_mutex> locked(HiveLock());
   Close();
   const std::string key = NormalKeyPath(path);
   auto& machine = simwin::Machine::Current();
@@ -154,6 +165,7 @@ bool RegistryKey::IsOpen() const { return impl_ != nullptr; }
 bool RegistryKey::ValueExists(const std::string& name) const { return ValueType(name) != RegValueType::None; }
 
 RegValueType RegistryKey::ValueType(const std::string& name) const {
+  const std::lock_guard<std::recursive_mutex> locked(HiveLock());
   if (!impl_) return RegValueType::None;
   simwin::RegKeyNode* node = impl_->Node();
   if (node == nullptr) return RegValueType::None;
@@ -162,6 +174,7 @@ RegValueType RegistryKey::ValueType(const std::string& name) const {
 }
 
 std::optional<std::string> RegistryKey::ReadString(const std::string& name) const {
+  const std::lock_guard<std::recursive_mutex> locked(HiveLock());
   if (!impl_) return std::nullopt;
   simwin::RegKeyNode* node = impl_->Node();
   const simwin::RegValue* value = node == nullptr ? nullptr : node->FindValue(name);
@@ -172,6 +185,7 @@ std::optional<std::string> RegistryKey::ReadString(const std::string& name) cons
 }
 
 std::optional<uint32_t> RegistryKey::ReadDWord(const std::string& name) const {
+  const std::lock_guard<std::recursive_mutex> locked(HiveLock());
   if (!impl_) return std::nullopt;
   simwin::RegKeyNode* node = impl_->Node();
   const simwin::RegValue* value = node == nullptr ? nullptr : node->FindValue(name);
@@ -183,6 +197,7 @@ std::optional<uint32_t> RegistryKey::ReadDWord(const std::string& name) const {
 namespace {
 
 bool WriteValue(const RegistryKey::Impl* impl, const std::string& name, uint32_t type, std::vector<uint8_t> data) {
+  const std::lock_guard<std::recursive_mutex> locked(HiveLock());
   if (impl == nullptr) return false;
   if (!impl->writable) {
     SetLastErrorCode(simwin::kErrAccessDenied);
@@ -215,6 +230,7 @@ bool RegistryKey::WriteDWord(const std::string& name, uint32_t value) {
 }
 
 bool RegistryKey::DeleteValue(const std::string& name) {
+  const std::lock_guard<std::recursive_mutex> locked(HiveLock());
   if (!impl_) return false;
   if (!impl_->writable) {
     SetLastErrorCode(simwin::kErrAccessDenied);
@@ -231,6 +247,7 @@ bool RegistryKey::DeleteValue(const std::string& name) {
 }
 
 std::vector<std::string> RegistryKey::SubKeyNames() const {
+  const std::lock_guard<std::recursive_mutex> locked(HiveLock());
   std::vector<std::string> names;
   simwin::RegKeyNode* node = impl_ ? impl_->Node() : nullptr;
   if (node != nullptr) {
@@ -240,6 +257,7 @@ std::vector<std::string> RegistryKey::SubKeyNames() const {
 }
 
 std::vector<std::string> RegistryKey::ValueNames() const {
+  const std::lock_guard<std::recursive_mutex> locked(HiveLock());
   std::vector<std::string> names;
   simwin::RegKeyNode* node = impl_ ? impl_->Node() : nullptr;
   if (node != nullptr) {
@@ -249,11 +267,13 @@ std::vector<std::string> RegistryKey::ValueNames() const {
 }
 
 bool RegKeyExists(RegRoot root, const std::string& path) {
+  const std::lock_guard<std::recursive_mutex> locked(HiveLock());
   RegistryKey key;
   return key.OpenRead(root, path);
 }
 
 bool RegDeleteKeyTree(RegRoot root, const std::string& path) {
+  const std::lock_guard<std::recursive_mutex> locked(HiveLock());
   const std::string key = NormalKeyPath(path);
   auto& machine = simwin::Machine::Current();
   const std::string full = FullKeyName(root, key);

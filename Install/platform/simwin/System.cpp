@@ -2,6 +2,9 @@
 // inside it.
 #include "platform/System.h"
 
+#include <sched.h>
+#include <time.h>
+
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
 #include "platform/simwin/Machine.h"
@@ -44,6 +47,21 @@ std::vector<ProcessInfo> ProcessSnapshot(std::string_view modulesOf) {
   for (const auto& paths : settings.processes) add(paths, false);
   for (const auto& paths : settings.processes64) add(paths, true);
   return list;
+}
+
+uint32_t ProcessorCount() {
+  // The simulated machine runs on the host's processors.
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  const int count = CPU_COUNT(&set);
+  return count > 0 ? static_cast<uint32_t>(count) : 1;
+}
+
+uint64_t ProcessCpuMilliseconds() {
+  timespec used{};
+  if (::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used) != 0) return 0;
+  return static_cast<uint64_t>(used.tv_sec) * 1000 + static_cast<uint64_t>(used.tv_nsec) / 1000000;
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // Child processes through anonymous pipes and CreateProcessW.
 #include "platform/Process.h"
 
+#include <mutex>
 #include <vector>
 
 #include "platform/FileSystem.h"
@@ -13,6 +14,78 @@ namespace {
 void CloseHandleOnce(HANDLE& h) {
   if (h != nullptr && h != INVALID_HANDLE_VALUE) CloseHandle(h);
   h = nullptr;
+}
+
+// A child inherits every inheritable handle of this process. The child's ends
+// of its pipes are inheritable only while this lock is held around its
+// CreateProcess, so a child started by another thread at the same time never
+// gets them (it would keep the pipe open for as long as it runs).
+std::mutex& InheritLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// The job object every child is put into: it is closed when this process
+// ends, however it ends, and its children end with it, so a program killed
+// while tools run leaves none of them running on. Null when it cannot be made.
+HANDLE ChildrenJob() {
+  static HANDLE job = [] {
+    HANDLE made = CreateJobObjectW(nullptr, nullptr);
+    if (made == nullptr) return made;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+      CloseHandle(made);
+      return HANDLE{nullptr};
+    }
+    return made;
+  }();
+  return job;
+}
+
+bool SameNameIgnoringCase(std::wstring_view a, std::wstring_view b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+// This process's environment block with the changes applied: a variable
+// that is there gets its new value in its place, one that is not is added.
+// Entries of the form "=C:=C:\" (the folders of the drives) stay as they are.
+std::optional<std::vector<wchar_t>> ChildEnvironment(const std::vector<std::pair<std::string, std::string>>& changes) {
+  std::vector<std::pair<std::wstring, std::wstring>> wide;
+  for (const auto& [name, value] : changes) {
+    auto wname = win32::WideName(name);
+    auto wvalue = win32::WideName(value);
+    if (!wname || !wvalue) return std::nullopt;
+    wide.emplace_back(std::move(*wname), std::move(*wvalue));
+  }
+  wchar_t* block = GetEnvironmentStringsW();
+  if (block == nullptr) return std::nullopt;
+  std::vector<wchar_t> result;
+  std::vector<bool> used(wide.size(), false);
+  for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1) {
+    const std::wstring_view text(entry);
+    const size_t equals = text.find(L'=', 1);
+    const std::wstring_view name = text.substr(0, equals);
+    bool replaced = false;
+    for (size_t i = 0; i < wide.size() && !replaced; ++i) {
+      if (used[i] || !SameNameIgnoringCase(name, wide[i].first)) continue;
+      used[i] = replaced = true;
+      const std::wstring changed = wide[i].first + L"=" + wide[i].second;
+      result.insert(result.end(), changed.begin(), changed.end());
+    }
+    if (!replaced) result.insert(result.end(), text.begin(), text.end());
+    result.push_back(L'\0');
+  }
+  FreeEnvironmentStringsW(block);
+  for (size_t i = 0; i < wide.size(); ++i) {
+    if (used[i]) continue;
+    const std::wstring added = wide[i].first + L"=" + wide[i].second;
+    result.insert(result.end(), added.begin(), added.end());
+    result.push_back(L'\0');
+  }
+  result.push_back(L'\0');
+  return result;
 }
 
 }  // namespace
@@ -48,10 +121,8 @@ ChildProcess::~ChildProcess() {
 }
 
 bool ChildProcess::CreatePipes() {
-  // Inheritable handles with the system's default buffer size.
-  SECURITY_ATTRIBUTES sa = {};
-  sa.nLength = sizeof(sa);
-  sa.bInheritHandle = TRUE;
+  // The system's default buffer size. No end is inheritable yet: the child's
+  // ends become so only while its CreateProcess runs.
   Impl& p = *impl_;
   auto closeAll = [&p] {
     CloseHandleOnce(p.outRead);
@@ -60,15 +131,8 @@ bool ChildProcess::CreatePipes() {
     CloseHandleOnce(p.inWrite);
     return false;
   };
-  if (!CreatePipe(&p.outRead, &p.outWrite, &sa, 0) || !CreatePipe(&p.inRead, &p.inWrite, &sa, 0)) {
+  if (!CreatePipe(&p.outRead, &p.outWrite, nullptr, 0) || !CreatePipe(&p.inRead, &p.inWrite, nullptr, 0)) {
     p.Fail("CreatePipe");
-    return closeAll();
-  }
-  // This process's ends stay out of the child: a child holding the write end
-  // of its own input would never see that input end.
-  if (!SetHandleInformation(p.outRead, HANDLE_FLAG_INHERIT, 0) ||
-      !SetHandleInformation(p.inWrite, HANDLE_FLAG_INHERIT, 0)) {
-    p.Fail("SetHandleInformation");
     return closeAll();
   }
   return true;
@@ -76,7 +140,8 @@ bool ChildProcess::CreatePipes() {
 
 const std::string& ChildProcess::FailedCall() const { return impl_->failedCall; }
 
-bool ChildProcess::Create(const std::string& commandLine, const std::string& currentDir) {
+bool ChildProcess::Create(const std::string& commandLine, const std::string& currentDir,
+                          const std::vector<std::pair<std::string, std::string>>& environmentChanges) {
   Impl& p = *impl_;
   const auto wideLine = win32::WideName(commandLine);
   const auto wideDir = win32::WideName(currentDir);
@@ -97,15 +162,38 @@ bool ChildProcess::Create(const std::string& commandLine, const std::string& cur
   si.hStdInput = p.inRead;
   si.hStdOutput = p.outWrite;
   si.hStdError = p.outWrite;
-  if (!CreateProcessW(nullptr, line.data(), &sa, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
-                      wideDir->empty() ? nullptr : wideDir->c_str(), &si, &p.pi)) {
-    return p.Fail("CreateProcess");
+  std::optional<std::vector<wchar_t>> environment;
+  if (!environmentChanges.empty()) {
+    environment = ChildEnvironment(environmentChanges);
+    if (!environment) return p.Fail("GetEnvironmentStrings");
   }
-  // The child has its copies now. Closing the write end of its input lets a
-  // child that reads its input see end-of-input at once.
-  CloseHandleOnce(p.inRead);
-  CloseHandleOnce(p.inWrite);
-  CloseHandleOnce(p.outWrite);
+  {
+    const std::lock_guard<std::mutex> inherit(InheritLock());
+    // Only the child's ends are inherited; this process's stay out of the
+    // child, which would never see the end of an input whose writer it held.
+    if (!SetHandleInformation(p.inRead, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) ||
+        !SetHandleInformation(p.outWrite, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) {
+      return p.Fail("SetHandleInformation");
+    }
+    const DWORD flags = CREATE_SUSPENDED | (environment ? CREATE_UNICODE_ENVIRONMENT : 0);
+    const BOOL created =
+        CreateProcessW(nullptr, line.data(), &sa, nullptr, TRUE, flags, environment ? environment->data() : nullptr,
+                       wideDir->empty() ? nullptr : wideDir->c_str(), &si, &p.pi);
+    if (!created) {
+      const bool failed = p.Fail("CreateProcess");
+      SetHandleInformation(p.inRead, HANDLE_FLAG_INHERIT, 0);
+      SetHandleInformation(p.outWrite, HANDLE_FLAG_INHERIT, 0);
+      return failed;
+    }
+    // The child has its copies now. Closing the write end of its input lets
+    // a child that reads its input see end-of-input at once.
+    CloseHandleOnce(p.inRead);
+    CloseHandleOnce(p.inWrite);
+    CloseHandleOnce(p.outWrite);
+  }
+  // Where the system refuses (a program already in a job that allows no
+  // other), the child runs as before, outside it.
+  if (HANDLE job = ChildrenJob(); job != nullptr) AssignProcessToJobObject(job, p.pi.hProcess);
   p.info.hProcess = reinterpret_cast<uintptr_t>(p.pi.hProcess);
   p.info.hThread = reinterpret_cast<uintptr_t>(p.pi.hThread);
   p.info.dwProcessId = p.pi.dwProcessId;
