@@ -865,11 +865,18 @@ void TfMain::RunEngine() {
     if (position >= 0) pbRunProgress->SetPosition(position);
     // While IDEs build side by side, the label under the pane says which
     // builds which package; each IDE's lines come into the pane as it is done.
-    if (AProgress.Building.empty()) return;
-    std::string building = "Building:";
-    for (const std::string& line : AProgress.Building) {
-      building += "\r\n  ";
-      building += line;
+    // The label shows three lines: with more IDEs building, the last says how
+    // many more there are.
+    constexpr size_t kBuildingLines = 3;
+    const std::vector<std::string>& builds = AProgress.Building;
+    if (builds.empty()) return;
+    std::string building = "Building: " + builds[0];
+    for (size_t i = 1; i < builds.size(); ++i) {
+      if (i + 1 == kBuildingLines && builds.size() > kBuildingLines) {
+        building += "\r\n  and " + std::to_string(builds.size() - i) + " more IDEs";
+        break;
+      }
+      building += "\r\n  " + builds[i];
     }
     if (building != lblCompilerProgress->Caption()) lblCompilerProgress->SetCaption(building);
   });
