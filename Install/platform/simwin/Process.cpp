@@ -263,13 +263,13 @@ bool ChildProcess::Create(const std::string& commandLine, const std::string& cur
   env.push_back("SIMWIN_EXE=" + split->program);
   env.push_back("SIMWIN_COMMAND_LINE=" + commandLine);
   auto windowsEnvironment = machine.Environment();
-  for (const auto& [name, value] : environmentChanges) {
+  for (const auto& change : environmentChanges) {
     auto it = std::find_if(windowsEnvironment.begin(), windowsEnvironment.end(),
-                           [&](const auto& variable) { return SameTextAscii(variable.first, name); });
+                           [&](const auto& variable) { return SameTextAscii(variable.first, change.first); });
     if (it == windowsEnvironment.end()) {
-      windowsEnvironment.emplace_back(name, value);
+      windowsEnvironment.push_back(change);
     } else {
-      it->second = value;
+      it->second = change.second;
     }
   }
   env.push_back("SIMWIN_ENVIRONMENT=" + simwin::SerializeEnvironment(windowsEnvironment));
