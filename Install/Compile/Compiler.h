@@ -88,6 +88,10 @@ class TCompiler {
   void SetJobs(int value) { FJobs = value < 1 ? 1 : value; }
   int Jobs() const { return FJobs; }
 
+  // Where a target's run-time packages are copied: the system folder, or a
+  // Win64 target's package output folder (empty when none is known).
+  static std::string RuntimeCopyDir(const TTargetOptions& TargetOptions);
+
   // The package's file name for the IDE: the base name, "C" and the version
   // with ".bpk" for C++Builder before RAD Studio, "D" and the version with
   // ".dpk" for Delphi and RAD Studio ("vxVexorinD7.dpk").
@@ -251,9 +255,6 @@ class TCompiler {
   // system folder for a Win32 IDE ("SystemDir" in the log), the IDE's Win64
   // package output folder for the 64-bit IDE, created if it is missing (and
   // then recorded among the created folders, so the removal deletes it).
-  // Where a target's run-time packages are copied: the system folder, or a
-  // Win64 target's package output folder (empty when none is known).
-  static std::string RuntimeCopyDir(const TTargetOptions& TargetOptions);
   void InstallIntoSystemDir(TTargetOptions& TargetOptions, const std::string& BplFile);
   // Unpacks the object files of an import library in the output folder;
   // a library that cannot be listed is left as it is.

@@ -45,19 +45,19 @@ class ArchiveTest : public ::testing::Test {
   }
 
   // The message of the exception the extraction raises; "" when it succeeds.
-  // The extraction leaves the program's folder the current directory.
+  // The archiver gets its working folder with its own process: the
+  // extraction leaves the setup program's current folder as it was.
   std::string Extract(bool force) {
     ProgramInPackage program(machine.Package().PackageDir(), {"7z.exe", "7z.dll", "data.arc"});
     setupDir = ExtractFileDir(platform::ExecutablePath());
+    const std::string currentBefore = platform::GetCurrentDir();
     std::string message;
     try {
       machine.compiler.ExtractArchive(force);
     } catch (const Exception& e) {
       message = e.Message();
     }
-    if (!StrStartsWith(message, "File not exists", false) && !StrStartsWith(message, "ForceDirectories", false)) {
-      EXPECT_EQ(platform::GetCurrentDir(), setupDir);
-    }
+    EXPECT_EQ(platform::GetCurrentDir(), currentBefore);
     EXPECT_TRUE(platform::SetCurrentDir(machine.Package().PackageDir()));
     return message;
   }

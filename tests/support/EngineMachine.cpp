@@ -10,6 +10,7 @@
 #include "TestTools.h"
 #include "Utils.h"
 #include "platform/FileSystem.h"
+#include "platform/Text.h"
 
 EngineMachine::EngineMachine(const std::string& version) : package_(version) {
   demoDir = package_.Dir() + "\\Demo";
@@ -36,6 +37,16 @@ EngineMachine::~EngineMachine() {
       std::vector<FoundFile> headers;
       FindFiles(list.Items(i)->HppDir(), "*.hpp", false, {}, headers);
       for (const FoundFile& header : headers) platform::RemoveFile(header.path);
+      // A Win64 target's copies in its IDE's Win64 package output folder,
+      // which the IDEs of later tests share under Wine.
+      if (list.Items(i)->Target().Platform() == ctpWin64) {
+        const std::string folder = TCompiler::RuntimeCopyDir(*list.Items(i));
+        std::vector<FoundFile> copies;
+        if (!folder.empty()) FindFiles(folder, "*.bpl", false, {}, copies);
+        for (const FoundFile& copy : copies) {
+          if (platform::AsciiUpperCase(ExtractFileName(copy.path)).starts_with("VX")) platform::RemoveFile(copy.path);
+        }
+      }
       for (const char* base : {"vxVexorin", "vxEmpty"}) {
         const std::string name = ChangeFileExt(TCompiler::GetPackageName(list.Items(i)->Target(), base), ".bpl");
         const std::string copy = IncludeTrailingPathDelimiter(platform::SystemDirectory()) + name;
