@@ -86,6 +86,9 @@ std::string FullPathOf(const std::string& path);   // absolute, normalised
 std::optional<std::string> ReadFileBytes(const std::string& path);
 // Replaces the file whole: written to a temporary name beside it, then renamed.
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
+// Writes the file in place, created or truncated, as a compiler writes its
+// outputs: a process ended during it leaves a partial file under that name.
+bool WriteFileInPlace(const std::string& path, const std::string& bytes);
 
 // The encodings of text files: by their byte-order mark, else ANSI.
 enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };

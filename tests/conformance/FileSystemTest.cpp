@@ -107,6 +107,17 @@ TEST_F(FileSystemTest, WritingReplacesAFileWhole) {
   EXPECT_FALSE(WriteFileBytes(dir + "\\missing\\f.cfg", "x"));
 }
 
+// The stand-in compilers write their outputs as the real ones do: in place,
+// no temporary name a removal would not know.
+TEST_F(FileSystemTest, WritingInPlaceTruncatesTheFileUnderItsOwnName) {
+  EXPECT_TRUE(WriteFileInPlace(dir + "\\p.dcu", std::string(5000, 'x')));
+  EXPECT_TRUE(WriteFileInPlace(dir + "\\P.dcu", "short"));
+  EXPECT_EQ(ReadFileBytes(dir + "\\p.dcu"), "short");
+  EXPECT_EQ(SortedNames(dir + "\\p*"), std::vector<std::string>{"p.dcu"});
+  EXPECT_FALSE(WriteFileInPlace(dir + "\\missing\\p.dcu", "x"));
+  EXPECT_EQ(LastErrorCode(), 3u);  // the path is not found
+}
+
 TEST_F(FileSystemTest, ReadsTextFilesByTheirByteOrderMark) {
   struct Case {
     const char* name;

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   }
   mak += "# ---- template " + templatePath + "\r\n" + templateText;
   const std::string makPath = standin::BaseName(project) + ".mak";
-  if (!platform::WriteFileBytes(makPath, mak)) {
+  if (!platform::WriteFileInPlace(makPath, mak)) {
     run.Out("Error: cannot write " + makPath);
     return run.Finish(1);
   }

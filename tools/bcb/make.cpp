@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
     if (!source) return fail("Fatal: Unable to open file '" + unit + ".cpp'");
     run.Out(*source + ":");
     const standin::LibModule module = standin::ObjectModule(unit);
-    if (!platform::WriteFileBytes(obj, module.bytes)) return fail("Fatal: Could not create output file '" + obj + "'");
+    if (!platform::WriteFileInPlace(obj, module.bytes))
+      return fail("Fatal: Could not create output file '" + obj + "'");
     modules.push_back(module);
   }
   const std::string base = standin::BaseName(project);
@@ -130,11 +131,11 @@ int main(int argc, char** argv) {
   peimage::VersionInfo version{{1, 0, 0, 0}, {1, 0, 0, 0}, {{"FileDescription", macro("DESCRIPTION")}}};
   const auto image = peimage::BuildPeImage(version, true);
   run.Out("Linking " + project);
-  if (!platform::WriteFileBytes(project, std::string(image.begin(), image.end())) ||
-      !platform::WriteFileBytes(InFolder(bpiDir, base + ".bpi"), "stand-in package import " + base + "\r\n") ||
-      !platform::WriteFileBytes(InFolder(bpiDir, base + ".lib"), standin::WriteLibrary(modules)) ||
-      !platform::WriteFileBytes(base + ".obj", standin::ObjectModule(base).bytes) ||
-      !platform::WriteFileBytes(base + ".tds", "stand-in debug symbols\r\n")) {
+  if (!platform::WriteFileInPlace(project, std::string(image.begin(), image.end())) ||
+      !platform::WriteFileInPlace(InFolder(bpiDir, base + ".bpi"), "stand-in package import " + base + "\r\n") ||
+      !platform::WriteFileInPlace(InFolder(bpiDir, base + ".lib"), standin::WriteLibrary(modules)) ||
+      !platform::WriteFileInPlace(base + ".obj", standin::ObjectModule(base).bytes) ||
+      !platform::WriteFileInPlace(base + ".tds", "stand-in debug symbols\r\n")) {
     return fail("Fatal: Could not create output files of " + project);
   }
   return run.Finish(0);

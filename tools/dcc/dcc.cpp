@@ -69,7 +69,7 @@ class Compiler {
   }
 
   bool Write(const std::string& path, const std::string& bytes) {
-    if (platform::WriteFileBytes(path, bytes)) return true;
+    if (platform::WriteFileInPlace(path, bytes)) return true;
     run_.Out("Fatal: F1039 Could not create output file '" + path + "'");
     return false;
   }

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
       if (found == nullptr) {
         run.Out("Warning: '" + args[i] + "' not found in library");
         exitCode = 1;
-      } else if (!platform::WriteFileBytes(found->name + ".obj", found->bytes)) {
+      } else if (!platform::WriteFileInPlace(found->name + ".obj", found->bytes)) {
         run.Out("Error: Unable to create " + found->name + ".obj");
         exitCode = 1;
       }

@@ -510,6 +510,17 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
   return true;
 }
 
+bool WriteFileInPlace(const std::string& path, const std::string& bytes) {
+  auto r = Resolve(path);
+  if (!r) return false;
+  if (Faulted(FaultKind::FileCreate, r->full)) return Fail(simwin::kErrAccessDenied);
+  if (CountedFails("write", r->full)) return false;
+  if (HostIsDir(r->host)) return Fail(simwin::kErrAccessDenied);
+  if (!ParentExists(r->host)) return Fail(simwin::kErrPathNotFound);
+  if (!simwin::WriteHostFileInPlace(r->host, bytes)) return Fail(ErrnoToWindows(errno));
+  return true;
+}
+
 std::string Utf8ToAnsi(const std::string& text) {
   return Convert(text, "UTF-8", CodePageName(Machine::Current().Settings().ansiCodePage));
 }

@@ -350,9 +350,8 @@ std::string MachineSettings::Serialize() const {
 
 // ---- host files ----
 
-bool WriteHostFileAtomic(const std::string& hostPath, const std::string& bytes) {
-  const std::string temp = hostPath + ".tmp~" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+bool WriteHostFileInPlace(const std::string& hostPath, const std::string& bytes) {
+  const int fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   size_t done = 0;
   bool ok = true;
@@ -365,10 +364,21 @@ bool WriteHostFileAtomic(const std::string& hostPath, const std::string& bytes) 
     }
     done += static_cast<size_t>(n);
   }
+  if (!ok) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return false;
+  }
+  return ::close(fd) == 0;
+}
+
+bool WriteHostFileAtomic(const std::string& hostPath, const std::string& bytes) {
+  const std::string temp = hostPath + ".tmp~" + std::to_string(::getpid());
   // No fsync: the rename alone means no reader and no crash of a program
   // ever sees a half-written file, which is all a simulated machine needs;
   // flushing to the disk on every registry change would dominate its cost.
-  ok = (::close(fd) == 0) && ok;
+  const bool ok = WriteHostFileInPlace(temp, bytes);
   if (ok && ::rename(temp.c_str(), hostPath.c_str()) == 0) return true;
   const int saved = errno;
   ::unlink(temp.c_str());

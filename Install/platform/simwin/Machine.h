@@ -166,6 +166,9 @@ std::string ShortNameIn(const std::string& hostDir, const std::string& name);
 
 // Atomic whole-file replacement on the host: temporary file, then rename.
 bool WriteHostFileAtomic(const std::string& hostPath, const std::string& bytes);
+// Plain truncating write on the host, in place: a process ended during it
+// leaves a partial file under the file's own name.
+bool WriteHostFileInPlace(const std::string& hostPath, const std::string& bytes);
 
 // The Windows-side environment a program passes to the programs it starts, in
 // SIMWIN_ENVIRONMENT: one "name=value" a line, with '%', LF and CR written as

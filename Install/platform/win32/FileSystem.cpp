@@ -369,6 +369,16 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
   return ok;
 }
 
+bool WriteFileInPlace(const std::string& path, const std::string& bytes) {
+  const auto wpath = WideName(path);
+  if (!wpath) return false;
+  Handle file(CreateFileW(wpath->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return FailWithLastError();
+  const bool ok = WriteAll(file.get(), bytes);
+  if (!file.Close() && ok) return FailWithLastError();
+  return ok;
+}
+
 std::string Utf8ToAnsi(const std::string& text) { return WideToCodePage(Wide(text), CP_ACP); }
 
 std::string AnsiToUtf8(const std::string& text) { return CodePageToUtf8(text, CP_ACP); }
