@@ -216,14 +216,15 @@ double TimedInstallation(const char* slowdown, int milliseconds, int jobs, std::
 void BM_BuildsSideBySide(benchmark::State& state) {
   PrepareMachine();
   const bool computing = state.range(0) == 1;
-  const int jobs = static_cast<int>(state.range(1));
+  const int jobs = state.range(1) < 0 ? static_cast<int>(platform::ProcessorCount()) : static_cast<int>(state.range(1));
   const char* slowdown = computing ? "VEXORIN_STANDIN_BURN_MS" : "VEXORIN_STANDIN_DELAY_MS";
   const int milliseconds = computing ? 20 : 40;
   double serial = 0, parallel = 0, longest = 0, phases = 0;
   int errors = 0;
   for (auto _ : state) {
     std::unique_ptr<TCompiler> engine;
-    serial += TimedInstallation(slowdown, milliseconds, 1, engine);
+    const double once = TimedInstallation(slowdown, milliseconds, 1, engine);
+    serial += once;
     const std::vector<double> builds = BuildSeconds(engine->Logger());
     double sum = 0, most = 0;
     for (const double build : builds) {
@@ -231,7 +232,7 @@ void BM_BuildsSideBySide(benchmark::State& state) {
       most = std::max(most, build);
     }
     longest += most;
-    phases += serial - sum;
+    phases += once - sum;
     parallel += TimedInstallation(slowdown, milliseconds, jobs, engine);
     for (const auto& message : engine->Logger().Messages()) errors += message.Severity >= lsError ? 1 : 0;
   }
@@ -246,10 +247,10 @@ void BM_BuildsSideBySide(benchmark::State& state) {
   state.counters["bound_s"] = (1.2 * longest + phases) / n;
   state.counters["errors"] = errors;
 }
-// Mode (0 sleeping, 1 computing) and jobs (0: one per IDE; 2: the processors of the machine it was written on).
+// Mode (0 sleeping, 1 computing) and jobs (0: one per IDE; -1: the machine's processors).
 BENCHMARK(BM_BuildsSideBySide)
     ->Args({0, 0})
-    ->Args({1, 2})
+    ->Args({1, -1})
     ->ArgNames({"computing", "jobs"})
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
