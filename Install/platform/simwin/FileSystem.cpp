@@ -499,26 +499,30 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
   return data.str();
 }
 
-bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+namespace {
+
+// A write of a whole file with the checks and faults every write has; the
+// host write decides whether it goes through a temporary file or in place.
+bool WriteFileWith(const std::string& path, const std::string& bytes,
+                   bool (*hostWrite)(const std::string&, const std::string&)) {
   auto r = Resolve(path);
   if (!r) return false;
   if (Faulted(FaultKind::FileCreate, r->full)) return Fail(simwin::kErrAccessDenied);
   if (CountedFails("write", r->full)) return false;
   if (HostIsDir(r->host)) return Fail(simwin::kErrAccessDenied);
   if (!ParentExists(r->host)) return Fail(simwin::kErrPathNotFound);
-  if (!simwin::WriteHostFileAtomic(r->host, bytes)) return Fail(ErrnoToWindows(errno));
+  if (!hostWrite(r->host, bytes)) return Fail(ErrnoToWindows(errno));
   return true;
 }
 
+}  // namespace
+
+bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+  return WriteFileWith(path, bytes, simwin::WriteHostFileAtomic);
+}
+
 bool WriteFileInPlace(const std::string& path, const std::string& bytes) {
-  auto r = Resolve(path);
-  if (!r) return false;
-  if (Faulted(FaultKind::FileCreate, r->full)) return Fail(simwin::kErrAccessDenied);
-  if (CountedFails("write", r->full)) return false;
-  if (HostIsDir(r->host)) return Fail(simwin::kErrAccessDenied);
-  if (!ParentExists(r->host)) return Fail(simwin::kErrPathNotFound);
-  if (!simwin::WriteHostFileInPlace(r->host, bytes)) return Fail(ErrnoToWindows(errno));
-  return true;
+  return WriteFileWith(path, bytes, simwin::WriteHostFileInPlace);
 }
 
 std::string Utf8ToAnsi(const std::string& text) {
